@@ -4,6 +4,7 @@
 // in the plot files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -11,6 +12,7 @@
 
 #include "engine/driver/entry.h"
 #include "engine/grid/columns.h"
+#include "engine/sediment/size_equation.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_grid.h"
 #include "engine/state/state_sediment.h"
@@ -67,38 +69,47 @@ TEST(SuspendedSedimentCase, UniformChannelAtEquilibriumLoadFollowsRouse)
     ZEFRA_HEAVY_CASE();
     // Fed far below capacity, the channel leaves with the load it carries at
     // equilibrium; that load is near the Rouse load of its outflow section.
-    double capacity[3];
-    {
-        test::CaseFolder folder;
-        ASSERT_EQ(run(channel("I 1 0.1\nI 2 0.1\nF 2 WIS\n")), 1);
-        ASSERT_LT(last_logged("Trap efficiency after "), 2999) << "no convergence";
-        // The sediment sees the eddy viscosity of the computed flow.
-        for (int k = 2; k <= znumber; ++k)
-            EXPECT_NEAR(diff[10][4][k], 1e-6 + 0.09 * kinen[10][4][k] * kinen[10][4][k] / epsilon[10][4][k], 1e-12);
-        for (int l = 1; l <= 2; ++l) {
-            capacity[l] = outflow[l];
-            double q = 0.0;
-            for (int j = 2; j <= ynumber; ++j)
-                for (int k = 2; k <= znumber; ++k) q += flow1[xnumber][j][k] * rouse(l, xnumber, j, k) * 2.65;
-            EXPECT_NEAR(capacity[l] / q, 1.0, 0.1);
+    // Fed at that load it neither gains nor loses, and the fine size follows
+    // Rouse over the lower half of the depth.  Both with the power-law
+    // scheme and with the second-order upwind one (F 27 1).
+    for (const std::string scheme : {"", "F 27 1\n"}) {
+        SCOPED_TRACE(scheme.empty() ? "power law" : "second-order upwind");
+        double capacity[3];
+        {
+            test::CaseFolder folder;
+            ASSERT_EQ(run(channel("I 1 0.1\nI 2 0.1\n" + scheme + "F 2 WIS\n")), 1);
+            ASSERT_LT(last_logged("Trap efficiency after "), 2999) << "no convergence";
+            // The sediment sees the eddy viscosity of the computed flow.
+            for (int k = 2; k <= znumber; ++k)
+                EXPECT_NEAR(diff[10][4][k], 1e-6 + 0.09 * kinen[10][4][k] * kinen[10][4][k] / epsilon[10][4][k], 1e-12);
+            for (int l = 1; l <= 2; ++l) {
+                capacity[l] = outflow[l];
+                double q = 0.0;
+                for (int j = 2; j <= ynumber; ++j)
+                    for (int k = 2; k <= znumber; ++k) q += flow1[xnumber][j][k] * rouse(l, xnumber, j, k) * 2.65;
+                std::printf("%s size %d: load %.4f kg/s, Rouse %.4f kg/s\n", scheme.empty() ? "power law" : "SOU", l, capacity[l], q);
+                EXPECT_NEAR(capacity[l] / q, 1.0, 0.1);
+            }
         }
-    }
-    // Fed at that load (with the second-order option, which falls back to
-    // the first-order scheme), it neither gains nor loses.
-    test::CaseFolder folder;
-    char feed[200];
-    std::snprintf(feed, sizeof feed, "I 1 %.9g\nI 2 %.9g\nF 27 1\nF 2 WIS\n", capacity[1], capacity[2]);
-    ASSERT_EQ(run(channel(feed)), 1);
-    EXPECT_NE(test::log_text().find("Second-order scheme of F 27 not available: first-order sediment coefficients used\n"), std::string::npos);
-    for (int l = 1; l <= 2; ++l) EXPECT_LT(std::fabs(trapped[l]), 1.0);
-    // The fine size over the lower half of the depth, three sections down the channel.
-    for (int i : {8, 14, 20})
-        for (int k = 3; centre_height(i, 4, k) < 0.5 * column_depth(i, 4); ++k)
-            EXPECT_NEAR(conc[2][i][4][k] / rouse(2, i, 4, k), 1.0, 0.15) << "i " << i << " k " << k;
+        test::CaseFolder folder;
+        char feed[200];
+        std::snprintf(feed, sizeof feed, "I 1 %.9g\nI 2 %.9g\n%sF 2 WIS\n", capacity[1], capacity[2], scheme.c_str());
+        ASSERT_EQ(run(channel(feed)), 1);
+        EXPECT_EQ(test::log_text().find("Second-order scheme of F 27 not available"), std::string::npos);
+        for (int l = 1; l <= 2; ++l) EXPECT_LT(std::fabs(trapped[l]), 1.0);
+        // The fine size over the lower half of the depth, three sections down the channel.
+        double worst = 0.0;
+        for (int i : {8, 14, 20})
+            for (int k = 3; centre_height(i, 4, k) < 0.5 * column_depth(i, 4); ++k) {
+                worst = std::max(worst, std::fabs(conc[2][i][4][k] / rouse(2, i, 4, k) - 1.0));
+                EXPECT_NEAR(conc[2][i][4][k] / rouse(2, i, 4, k), 1.0, 0.15) << "i " << i << " k " << k;
+            }
+        std::printf("%s: fine size within %.3f of Rouse\n", scheme.empty() ? "power law" : "SOU", worst);
 
-    // The plan file's CONC_bed shows the totals of the bed cells.
-    EXPECT_DOUBLE_EQ(conc[0][10][4][2], conc[1][10][4][2] + conc[2][10][4][2]);
-    EXPECT_GT(conc[0][10][4][2], 0.01);
+        // The plan file's CONC_bed shows the totals of the bed cells.
+        EXPECT_DOUBLE_EQ(conc[0][10][4][2], conc[1][10][4][2] + conc[2][10][4][2]);
+        EXPECT_GT(conc[0][10][4][2], 0.01);
+    }
 }
 
 // An ideal settling basin: 40 m long, 4 m wide, 2 m deep, 0.4 m3/s over a
@@ -188,37 +199,65 @@ TEST(SuspendedSedimentCase, SettlingBasinTrapsLikeTheIdealBasin)
 // The same balance on two blocks: a channel 150 m long and 10 m wide over
 // immobile gravel, with a branch leaving its south bank (W 3 1 16 6); of
 // 10 m3/s, 6 leave through the channel's end (its joint line, G 7 side 11)
-// and 4 through the end of the branch.
+// and 4 through the end of the branch.  Under both schemes.
 TEST(SuspendedSedimentCase, MassBalanceOnTwoBlocks)
 {
     ZEFRA_HEAVY_CASE();
-    test::CaseFolder folder;
-    std::string grid;
-    char line[160];
-    for (int i = 1; i <= 22; ++i)
-        for (int j = 1; j <= 6; ++j) {
-            const bool branch = i > 16;
-            const double x = branch ? 10.0 * (j + 3) : 10.0 * (i - 1), y = branch ? -10.0 * (i - 16) : 2.0 * (j - 1);
-            std::snprintf(line, sizeof line, "%d %d %.4f %.4f %.6f\n", i, j, x, y, 100.0 - 0.0005 * (x - y));
-            grid += line;
-        }
-    test::write_file("koordina", grid);
-    ASSERT_EQ(run("G 1 22 6 6 3\nG 3 0 20 40 60 80 100\nW 1 35 10.0 101.0\nW 3 1 16 6\nK 5 0 0 0 1 0 0\n"
-                  "G 7 0 1 2 6 2 6 0 0 10.0 0 0 0\nG 7 1 11 2 6 2 6 0 1 6.0 0 0 0\nG 7 1 -1 2 6 2 6 0 1 4.0 0 0 0\n"
-                  "N 1 1 1.0\nB 1 1 22 1 6\nS 1 0.05 1.0\nS 2 0.0001 0.005\nS 3 0.0002 0.02\nG 20 1 1 2 6 2 6 2 1e-4\n"
-                  "G 20 1 1 2 6 2 6 3 1e-4\nI 2 2.65\nI 3 2.65\nF 4 0.5 3000 3e-8\nF 2 WIS\n"),
-              1);
-    for (int l = 2; l <= 3; ++l) {
-        double in = 0.0, out = 0.0, settled = 0.0;
-        for (int j = 2; j <= ynumber; ++j)
-            for (int k = 2; k <= znumber; ++k) {
-                in += flow1[1][j][k] * conc[l][1][j][k] * 2.65;
-                out += (flow1[16][j][k] * conc[l][16][j][k] + flow1[xnumber][j][k] * conc[l][xnumber][j][k]) * 2.65;
+    for (const std::string scheme : {"", "F 27 1\n"}) {
+        SCOPED_TRACE(scheme.empty() ? "power law" : "second-order upwind");
+        test::CaseFolder folder;
+        std::string grid;
+        char line[160];
+        for (int i = 1; i <= 22; ++i)
+            for (int j = 1; j <= 6; ++j) {
+                const bool branch = i > 16;
+                const double x = branch ? 10.0 * (j + 3) : 10.0 * (i - 1), y = branch ? -10.0 * (i - 16) : 2.0 * (j - 1);
+                std::snprintf(line, sizeof line, "%d %d %.4f %.4f %.6f\n", i, j, x, y, 100.0 - 0.0005 * (x - y));
+                grid += line;
             }
-        for (int i = 2; i <= xnumber; ++i)
-            for (int j = 2; j <= ynumber; ++j) settled += fallvelo[l] * m_armap[i][j] * conc[l][i][j][2] * 2650.0;
-        EXPECT_GT(settled, 0.2 * in);
-        EXPECT_LT(std::fabs(in - out - settled), 1e-6 * in) << "size " << l;
+        test::write_file("koordina", grid);
+        ASSERT_EQ(run("G 1 22 6 6 3\nG 3 0 20 40 60 80 100\nW 1 35 10.0 101.0\nW 3 1 16 6\nK 5 0 0 0 1 0 0\n"
+                      "G 7 0 1 2 6 2 6 0 0 10.0 0 0 0\nG 7 1 11 2 6 2 6 0 1 6.0 0 0 0\nG 7 1 -1 2 6 2 6 0 1 4.0 0 0 0\n"
+                      "N 1 1 1.0\nB 1 1 22 1 6\nS 1 0.05 1.0\nS 2 0.0001 0.005\nS 3 0.0002 0.02\nG 20 1 1 2 6 2 6 2 1e-4\n"
+                      "G 20 1 1 2 6 2 6 3 1e-4\nI 2 2.65\nI 3 2.65\nF 4 0.5 3000 3e-8\nF 2 WIS\n" + scheme),
+                  1);
+        // The solver's own balance of the last size, with the deposition
+        // taken from the exchange of the bed cells: converged and exact.
+        EXPECT_LT(last_logged("Resid: "), 1e-6);
+        for (int l = 2; l <= 3; ++l) {
+            double in = 0.0, out = 0.0, settled = 0.0;
+            for (int j = 2; j <= ynumber; ++j)
+                for (int k = 2; k <= znumber; ++k) {
+                    in += flow1[1][j][k] * conc[l][1][j][k] * 2.65;
+                    out += (flow1[16][j][k] * conc[l][16][j][k] + flow1[xnumber][j][k] * conc[l][xnumber][j][k]) * 2.65;
+                }
+            for (int i = 2; i <= xnumber; ++i)
+                for (int j = 2; j <= ynumber; ++j) settled += fallvelo[l] * m_armap[i][j] * conc[l][i][j][2] * 2650.0;
+            double lowest = 0.0;
+            for (int i = 2; i <= xnumber; ++i)
+                for (int j = 2; j <= ynumber; ++j)
+                    for (int k = 3; k <= znumber; ++k) lowest = std::min(lowest, conc[l][i][j][k]);
+            // What the bed cells held at nothing would have received (< 0).
+            double clipped = 0.0;
+            for (int i = 2; i <= xnumber; ++i)
+                for (int j = 2; j <= ynumber; ++j)
+                    if (conc[l][i][j][2] == 0.0) clipped += (horizontal_terms(conc[l], i, j, 2) + at[l][i][j][2] * conc[l][i][j][3]) * 2650.0;
+            std::printf("%s size %d: in - out - w A c_bed = %.1e of the inflow, clipped at the bed %.1e, lowest concentration %.1e\n",
+                        scheme.empty() ? "power law" : "SOU", l, (in - out - settled) / in, clipped / in, lowest);
+            EXPECT_GT(settled, 0.2 * in);
+            // The second-order scheme undershoots ahead of fronts; the
+            // undershoots are kept in the water, where the balance needs them,
+            // but a bed cell holds no less than nothing: what settles through
+            // the bed face then exceeds the bed cells' exchange by exactly the
+            // part clipped there (some 0.1 % of the load here, none under the
+            // power law).
+            EXPECT_LT(std::fabs(in - out - settled - clipped), 1e-6 * in) << "size " << l;
+            EXPECT_LT(std::fabs(clipped), 2e-3 * in);
+            EXPECT_GT(lowest, -0.01 * 1e-4);
+            if (scheme.empty()) {
+                EXPECT_EQ(lowest, 0.0);
+            }
+        }
     }
 }
 
