@@ -131,7 +131,7 @@ void BM_SerialAgainstTwoThreads(benchmark::State& state)
             rows.push_back({"WaterGaussSOU (u)", serial_and_parallel(
                                                      [&] {
                                                          std::memcpy(scratch.data(), xvel.data(), scratch.size() * sizeof(double));
-                                                         gauss_seidel_second(u);
+                                                         point_sweeps(water_equation(u), GaussIter);
                                                      },
                                                      1)});
         }
@@ -139,7 +139,7 @@ void BM_SerialAgainstTwoThreads(benchmark::State& state)
         convection_coefficients(1, 0, false);
         rows.push_back({"wallall (u)", serial_and_parallel([] { NoProcessesSolver > 0 ? wallall_on_slabs() : wallall(); }, 3)});
         rows.push_back({"pressure_source", serial_and_parallel([] { add_pressure_gradient(1); }, 3)});
-        rows.push_back({"Residual (u)", serial_and_parallel([] { equation_residual(xvel, 1); }, 3)});
+        rows.push_back({"Residual (u)", serial_and_parallel([] { equation_residual(water_equation(xvel), 1); }, 3)});
         rows.push_back({"waterflow", serial_and_parallel([] { NoProcessesSolver > 0 ? waterflow_on_slabs() : waterflow(); }, 3)});
         rows.push_back({"pressure_correction", serial_and_parallel([] { NoProcessesSolver > 0 ? pressure_correction_on_slabs() : pressure_correction(); }, 3)});
         // The pressure-correction equation solved from zero, as in the driver.
@@ -150,12 +150,12 @@ void BM_SerialAgainstTwoThreads(benchmark::State& state)
                     iAp[i][j][k] = 1.0 / wap[i][j][k];
                 }
         Field3 pcorr = f;
-        rows.push_back({"WaterGaussSeidel (p')", serial_and_parallel([pcorr] { pcorr.fill(0.0), gauss_seidel(pcorr); }, 1)});
+        rows.push_back({"WaterGaussSeidel (p')", serial_and_parallel([pcorr] { pcorr.fill(0.0), point_sweeps(water_equation(pcorr), GaussIter); }, 1)});
         // The I-plane correction alone on both sides (mode 7 serially).
         Equation = 4;
         const int mode = blockcorr[4];
         blockcorr[4] = 7;
-        rows.push_back({"BlockCorrection (p', I)", serial_and_parallel([pcorr] { NoProcessesSolver > 0 ? block_correct_parallel(pcorr, 4) : block_correct(pcorr, 4); }, 1)});
+        rows.push_back({"BlockCorrection (p', I)", serial_and_parallel([pcorr] { NoProcessesSolver > 0 ? block_correct_rows(water_equation(pcorr)) : block_correct_flow(water_equation(pcorr), 4); }, 1)});
         blockcorr[4] = mode;
         pcorr.fill(0.0);
         rows.push_back({"SimpleCorrections", serial_and_parallel([pcorr] { NoProcessesSolver > 0 ? correct_flow_on_slabs(pcorr) : correct_flow(pcorr); }, 3)});

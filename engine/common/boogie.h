@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 
 namespace zefra {
 
@@ -41,6 +42,31 @@ inline bool log_unavailable(const Boogie& log)
 {
     return !log.is_open();
 }
+
+// The log of a routine that writes only sometimes: opened at its first
+// message, so that a routine with nothing to say does not touch the file.
+// When it cannot be opened the run ends with `status`.
+class LogOnDemand {
+public:
+    explicit LogOnDemand(int status) : status_(status) {}
+
+    Boogie& get()
+    {
+        if (!log_) {
+            log_.emplace();
+            log_->require(status_);
+        }
+        return *log_;
+    }
+    void close()
+    {
+        if (log_) log_->close();
+    }
+
+private:
+    int status_;
+    std::optional<Boogie> log_;
+};
 
 // Appends one formatted message to the log; false when the log cannot be
 // opened (mc_message then says so).

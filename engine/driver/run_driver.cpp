@@ -5,6 +5,7 @@
 #include "engine/common/run_account.h"
 #include "engine/common/run_exit.h"
 #include "engine/driver/entry.h"
+#include "engine/flow2d/run_flow.h"
 #include "engine/flow2d/water_solve_2d.h"
 #include "engine/flow3d/coefficients.h"
 #include "engine/flow3d/water_solve.h"
@@ -98,7 +99,7 @@ Next execute(char letter)
     case 'R': flagged(gFlagRead, readres); break;
     case 'S': return sediment_letter();
     case 'V': initial(); break;
-    case 'W': flagged(gFlagFlow, [] { Flag2Dim != 0 ? WaterSolve2D() : WaterSolve(); }); break;
+    case 'W': flagged(gFlagFlow, solve_flow); break;
     case 'X': ReadXCYC(); break;
     default: break;
     }

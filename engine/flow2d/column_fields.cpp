@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "engine/flow2d/column_turbulence.h"
-#include "engine/flow3d/layers.h"
+#include "engine/grid/layers.h"
 #include "engine/startup/flow_startup.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_grid.h"

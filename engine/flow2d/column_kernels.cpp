@@ -12,7 +12,7 @@
 #include "engine/flow3d/boundary_values.h"
 #include "engine/flow3d/coefficients.h"
 #include "engine/flow3d/face_fluxes.h"
-#include "engine/flow3d/layers.h"
+#include "engine/grid/layers.h"
 #include "engine/flow3d/linear_solvers.h"
 #include "engine/flow3d/pressure_correction.h"
 #include "engine/flow3d/residuals.h"
@@ -54,17 +54,17 @@ void SimpleCorrections2D()
 
 void Residual2D()
 {
-    equation_residual(f, Equation, ColumnLayer);
+    equation_residual(water_equation(f, ColumnLayer), Equation);
 }
 
 void BlockCorrection2D()
 {
-    block_correct(f, Equation, ColumnLayer);
+    block_correct_flow(water_equation(f, ColumnLayer), Equation);
 }
 
 void WaterGaussSeidel2D()
 {
-    gauss_seidel(f, ColumnLayer);
+    point_sweeps(water_equation(f, ColumnLayer), GaussIter);
 }
 
 }  // namespace zefra

@@ -8,6 +8,10 @@
 
 namespace zefra {
 
+// Run letter D: to convergence (steady) or iterGlobalMax time steps.
 void WaterSolve2D();
+
+// One time step at the present Iter (the transient morphology's step).
+void column_time_step();
 
 }  // namespace zefra

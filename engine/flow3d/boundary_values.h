@@ -4,7 +4,7 @@
 // epsilon (and temperature).
 #pragma once
 
-#include "engine/flow3d/layers.h"
+#include "engine/grid/layers.h"
 
 namespace zefra {
 

@@ -6,7 +6,7 @@
 // block-joint tables; writes ae … wat.
 #pragma once
 
-#include "engine/flow3d/layers.h"
+#include "engine/grid/layers.h"
 
 namespace zefra {
 

@@ -4,7 +4,7 @@
 // block-joint tables; writes flow1, flow2, flow3.
 #pragma once
 
-#include "engine/flow3d/layers.h"
+#include "engine/grid/layers.h"
 
 namespace zefra {
 

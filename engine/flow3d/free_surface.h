@@ -10,7 +10,7 @@
 // file `surflog` (surface_tfs).
 #pragma once
 
-#include "engine/flow3d/layers.h"
+#include "engine/grid/layers.h"
 
 namespace zefra {
 

@@ -32,7 +32,7 @@
 #include "engine/flow3d/linear_solvers.h"
 #include "engine/flow3d/out_blocks.h"
 #include "engine/flow3d/slabs.h"
-#include "engine/flow3d/stencil.h"
+#include "engine/flow3d/discrete_equation.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
@@ -424,7 +424,7 @@ void coeffe_centralOpenMP(int i1, int i2)
 
 void WaterGaussSOU()
 {
-    gauss_seidel_second(f);
+    point_sweeps(water_equation(f), GaussIter);
 }
 
 }  // namespace zefra

@@ -14,7 +14,7 @@
 // MBFlow and flow1 on the joint lines.
 #pragma once
 
-#include "engine/flow3d/layers.h"
+#include "engine/grid/layers.h"
 
 namespace zefra {
 

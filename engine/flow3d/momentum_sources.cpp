@@ -10,7 +10,7 @@
 #include "engine/common/physics.h"
 #include "engine/flow3d/porous_sources.h"
 #include "engine/flow3d/slabs.h"
-#include "engine/flow3d/stencil.h"
+#include "engine/flow3d/discrete_equation.h"
 #include "engine/grid/columns.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"

@@ -1,22 +1,84 @@
+// The outer iteration of the flow solvers: the SIMPLE course of one inner
+// iteration, the stop tests, the time steps of a transient run and the
+// account of the run, for the water cells and for the columns alike.
 #include "engine/flow3d/outer_iteration.h"
 
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+
 #include "engine/common/arith.h"
-#include "engine/common/boogie.h"
+#include "engine/common/progress.h"
 #include "engine/common/run_account.h"
+#include "engine/common/run_exit.h"
+#include "engine/common/status.h"
+#include "engine/flow3d/boundary_values.h"
+#include "engine/flow3d/face_fluxes.h"
+#include "engine/grid/metric.h"
+#include "engine/grid/multiblock.h"
+#include "engine/input/time_series.h"
+#include "engine/output/forces.h"
 #include "engine/output/report_files.h"
+#include "engine/startup/flow_startup.h"
+#include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
+#include "engine/state/state_grid.h"
 #include "engine/state/state_output.h"
 #include "engine/state/state_run.h"
+#include "engine/state/state_sediment.h"
 #include "engine/state/state_surface.h"
+#include "engine/state/state_tables.h"
 
 namespace zefra {
 
-void choose_logged_iteration()
+namespace {
+
+// What the rest of an iteration is to do after a step.
+enum class Next { Go, Return };
+
+bool transient()
 {
-    const bool logged = debugging == 'D' || Iter < 10 || Iter == iterGlobalMax || (Iter < 100 && is_multiple(Iter, 10)) ||
-                        is_multiple(Iter, PrintIterBoogie);
+    return TimeStep > TransientTimeStepLimit;
+}
+
+// Whether this solve is a run letter of its own (the transient morphology
+// runs one time step at a time).
+bool own_run()
+{
+    return FlagTSC == 0;
+}
+
+double elapsed()
+{
+    return omp_get_wtime() - SolveStarted;
+}
+
+// The run's last iteration is known to the writers while the solve runs.
+class RunningSolve {
+public:
+    explicit RunningSolve(long last) { SolveLastIteration = last; }
+    ~RunningSolve() { SolveLastIteration = -1; }
+    RunningSolve(const RunningSolve&) = delete;
+    RunningSolve& operator=(const RunningSolve&) = delete;
+};
+
+// Whether this outer iteration writes its lines to the log (FlagPrint 0):
+// the first ten, every tenth below 100, every PrintIterBoogie-th, the last
+// one, and all of them with debugging D.
+void choose_logged_iteration(long last)
+{
+    const bool logged =
+        debugging == 'D' || Iter < 10 || Iter == last || (Iter < 100 && is_multiple(Iter, 10)) || is_multiple(Iter, PrintIterBoogie);
     FlagPrint = logged ? 0 : 1;
 }
+
+// The largest normalised residual of the flow equations 1 ... 6 and its
+// equation (the first one on a tie).
+struct LargestResidual {
+    double value = 0.0;
+    int equation = 1;
+};
 
 LargestResidual largest_flow_residual()
 {
@@ -26,27 +88,287 @@ LargestResidual largest_flow_residual()
     return r;
 }
 
-void write_results_when_due(bool last_inner, double res_max, void (*write)())
+// The results of this iteration, when due: on the last inner iteration or
+// below the time-break limit, every PrintRes iterations (or on the result
+// counter of F 48 with PrintRes 0, then also the grid of a free-surface run).
+void write_results_when_due(const FlowForm& form, bool last_inner, double res_max)
 {
     if (!last_inner && !(res_max < TimeBreakLimit)) return;
     if (PrintRes == 0 && is_multiple(PrintResIter, PrintIterRes)) {
-        write();
+        form.write_results();
         if (FlagTFS > 0) writespider();
     } else if (PrintRes != 0 && is_multiple(Iter, PrintRes)) {
-        write();
+        form.write_results();
     }
 }
 
-void account_iteration_limit(const char* name, long last_iteration, double res_max, int equation, double seconds)
+// The results of a solve that ends: the forces on the out-blocks of a steady
+// run, the result files and the grid they stand on (for letter X).
+void final_results(const FlowForm& form, bool converged)
 {
-    if (TimeStep > TransientTimeStepLimit) {
-        account_step("%s computed %ld time steps to %g s in %.0f s", name, last_iteration, stime, seconds);
+    const Layers layers = form.layers();
+    if (OutBlockNo > 0 && FlagTFS != 1 && (converged || !transient())) write_forces(layers);
+    if (!own_run() && !converged) return;
+    form.write_results();
+    if (FlagTFS > 0) writespider();
+}
+
+// The log lines and the run account of a run that reached its last
+// iteration: the time steps of a transient run, or a steady run not
+// converged with its largest residual and the block-correction hint.
+void account_iteration_limit(const FlowForm& form, long last, const LargestResidual& r)
+{
+    if (transient()) {
+        account_step("%s computed %ld time steps to %g s in %.0f s", form.name(), last, stime, elapsed());
         return;
     }
-    log_append("Not converged after %ld iterations: largest residual %.2e in equation %d\n", last_iteration, res_max, equation);
+    log_append("Not converged after %ld iterations: largest residual %.2e in equation %d\n", last, r.value, r.equation);
     if (blockcorr[4] == 0) log_append("Long channels converge far faster with the block correction of the pressure: K 5 0 0 0 1 0 0\n");
-    account_step("%s stopped at the iteration limit %ld, not converged (largest residual %.1e, equation %d); see boogie", name, last_iteration,
-                 res_max, equation);
+    account_step("%s stopped at the iteration limit %ld, not converged (largest residual %.1e, equation %d); see boogie", form.name(), last,
+                 r.value, r.equation);
+}
+
+// The lines of the log of an outer iteration.
+void log_iteration(const FlowForm& form, Boogie& log, const Defect& defect)
+{
+    log.print("Iter: %ld, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", Iter, MaxResidual[1], MaxResidual[2], MaxResidual[3], MaxResidual[4],
+              MaxResidual[5], MaxResidual[6]);
+    form.log_defect(log, defect);
+    if (FlagTemp == 1 && form.temperature) log.print("Temp. residual: %lf\n", MaxResidual[7]);
+    if (debugging == 'D' || debugging == 'P')
+        for (int n = 1; n <= 33; ++n) log.print("OpenMP %d = %.16g\n", n, otime[n] - otime[0]);
+}
+
+// Residuals, results and the tests that may end the run.
+Next report_and_test(const FlowForm& form, bool last_inner, const Defect& defect, LargestResidual& largest)
+{
+    LogOnDemand log(-3);
+    largest = largest_flow_residual();
+    const double res_max = largest.value;
+    const int equation = largest.equation;
+    if (last_inner && FlagPrint == 0) log_iteration(form, log.get(), defect);
+
+    write_results_when_due(form, last_inner, res_max);
+    const Layers layers = form.layers();
+    set_statusf(mc_v2, "zvel[2][2][%d]: %8.2e", layers.first, zvel[2][2][layers.first]);
+    set_statusf(mc_message, "%ld ResMax: %8.2e for eq: %d", Iter, res_max, equation);
+    progress_update(Iter, res_max, equation);
+
+    if (res_max < ConvergenceCriteria && TimeStep < TransientTimeStepLimit) {
+        if (FlagCyclic < 0 && CyclicCount < -FlagCyclic) {
+            ++CyclicCount;
+            recycle_outflow_profile(layers);
+        } else {
+            log.get().print("Solution converged\n");
+            set_status(mc_message, "Solution converged  ");
+            log.close();
+            if (own_run()) account_step("%s converged at iteration %ld (largest residual %.1e) in %.0f s", form.name(), Iter, res_max, elapsed());
+            gFlagFlow = 0;
+            final_results(form, true);
+            return Next::Return;
+        }
+    }
+    // A field that is no number any more has diverged as well.
+    if (!(static_cast<float>(res_max) <= 1e10f)) {
+        log.get().print("Solution diverged\n");
+        form.log_divergence(log.get(), equation);
+        set_status(mc_message, "Solution diverged  ");
+        account_step("%s diverged at iteration %ld (largest residual %.1e, equation %d); see boogie", form.name(), Iter, res_max, equation);
+        FlagErrorBreak = 1;
+        gFlagFlow = 0;
+        return Next::Return;
+    }
+    if (std::fabs(defect.total) / NormResidual[4] > 1e-6 && FlagTFS == 0) {
+        form.log_continuity_error(log.get());
+        account_step("%s stopped at iteration %ld: error in continuity; see boogie", form.name(), Iter);
+        set_status(mc_message, "Error in continuity  ");
+        gFlagFlow = 0;
+        FlagErrorBreak = 1;
+        return Next::Return;
+    }
+    return Next::Go;
+}
+
+// The steps after the tests: the surface follows the pressure of a steady
+// run, the bed feels the new flow.
+void follow_the_flow(const FlowForm& form, double res_max)
+{
+    if (form.surface_pressure) form.surface_pressure();
+    if (is_multiple(Iter, IterSurface) && res_max < ConvSurface && FlagTFS == 0 && FlagRoof == 1) form.move_surface();
+    if (form.bed_shear) form.bed_shear();
+}
+
+// The geometry of a grid that has moved, and the flow's boundary values and
+// fluxes on it.
+void new_grid(const FlowForm& form)
+{
+    FlagGridChange = 0;
+    metric();
+    smetric();
+    startup();
+    if (form.grid_moved) form.grid_moved();
+    const Layers layers = form.layers();
+    boundary_values(layers);
+    face_fluxes(layers);
+    for (int i = 1; i <= xnumber; ++i)
+        for (int j = 1; j <= ynumber; ++j)
+            for (int k = 1; k <= znumber; ++k) {
+                Xc[i][j][k] = xval[i][j];
+                Yc[i][j][k] = yval[i][j];
+            }
+}
+
+// One inner iteration.
+// `series_boundary`: the step takes time-series boundary values of a new
+// time, so the boundary values are set even in the first inner iteration of
+// the first step (which otherwise keeps those of the start-up).
+Next inner_iteration(const FlowForm& form, const Field3& pcorr, bool series_boundary, int inner, bool last_inner, LargestResidual& largest)
+{
+    const Layers layers = form.layers();
+    set_status(mc_program, form.program);
+    time_stamp(1);
+    if (FlagGridChange == 1) new_grid(form);
+    if (FlagFlowParamChange == 1) {
+        FlagFlowParamChange = 0;
+        if (form.parameters_changed) form.parameters_changed();
+    }
+    if (!(Iter == 1 && inner == 1) || series_boundary) boundary_values(layers);
+    time_stamp(2);
+
+    if (!form.momentum()) {
+        gFlagFlow = 0;
+        return Next::Return;
+    }
+    form.pressure_correction(pcorr);
+    if (form.pressure_level) form.pressure_level();
+    const Defect defect = continuity_defect(layers);
+    if (SpecEnergy > 0) specific_energy(layers);
+    Equation = 4;
+    debug_dump(pcorr, 4, layers);
+    form.turbulence();
+    time_stamp(14);
+    if (form.temperature) form.temperature();
+    time_stamp(15);
+
+    if (report_and_test(form, last_inner, defect, largest) == Next::Return) return Next::Return;
+    follow_the_flow(form, largest.value);
+    return Next::Go;
+}
+
+// The steps at the end of a time step: the transient surface moves (and
+// with it the time), the surface of F 36 2 and 3 follows the pressure.
+void end_of_step(const FlowForm& form, double res_max)
+{
+    if (FlagTFS == 1 && form.transient_surface) {
+        if (OutBlockNo > 0 && is_multiple(Iter, PrintIterForce)) write_forces(form.layers());
+        form.transient_surface();
+    }
+    if ((FlagTFS == 2 || FlagTFS == 3) && static_cast<float>(res_max) < 10000.0f && FlagRoof == 1) form.move_surface();
+}
+
+// The start of an outer iteration: whether it is logged, the time levels,
+// the time-series line and the time.  Returns whether the time-series
+// boundary values of a new time are due.
+bool begin_outer_iteration(const FlowForm& form, long first, long last)
+{
+    const Layers layers = form.layers();
+    ++PrintResIter;
+    if (own_run()) choose_logged_iteration(last);
+    if (FlagPrint == 0)
+        for (double& t : otime) t = otime[0];
+    if (FlagTFS == 1)
+        each_cell(layers, [](int i, int j, int k) {
+            if (std::fabs(Pres[i][j][k]) < 1e-20) Pres[i][j][k] = 0.0;
+        });
+    if (transient()) shift_time_levels(first, layers);
+    if (transient() && FlagTemp == 1 && form.temperature && temp && temp_old)
+        each_cell(layers, [](int i, int j, int k) { temp_old[i][j][k] = temp[i][j][k]; });
+    if (TimePrintNo > 0 && own_run() && is_multiple(Iter, PrintIterTime) && !append_timeo_line()) {
+        set_status(mc_message, "cannot open file 'timeo' ");
+        end_run(-3);
+    }
+    // The time of a transient run moves with the surface move at the end of
+    // the step (the transient surface, or F 36 2 under a free surface);
+    // without one it moves here, so that the step takes the boundary values
+    // of its end time, as the transient morphology's steps do.
+    const bool surface_moves_time = (FlagTFS == 1 && form.transient_surface) || (FlagTFS == 2 && FlagRoof == 1);
+    const bool time_moves_here = transient() && own_run() && !surface_moves_time;
+    if (time_moves_here) stime += TimeStep;
+    return time_moves_here && TimeInNo > 0;
+}
+
+// Entry: the start-up, the boundary values and fluxes of a new run, the
+// time-series output of a run letter.
+void enter(const FlowForm& form)
+{
+    startup();
+    if (form.start) form.start();
+    if (FlagInitialized == 0) {
+        boundary_values(form.layers());
+        face_fluxes(form.layers());
+    }
+    FlagInitialized = 1;
+    if (form.started) form.started();
+    FlagFlowParamChange = 0;
+
+    if (FlagTFS == 1 && TFSuslope > 0) {
+        for (int i = 2; i <= xnumber; ++i)
+            for (int j = 1; j <= ynumber; ++j) LineI[i][j] = std::hypot(xval[i][j] - xval[i - 1][j], yval[i][j] - yval[i - 1][j]);
+        for (int i = 1; i <= xnumber; ++i)
+            for (int j = 2; j <= ynumber; ++j) LineJ[i][j] = std::hypot(xval[i][j] - xval[i][j - 1], yval[i][j] - yval[i][j - 1]);
+    }
+    // The time series output starts afresh only when the solver runs on its
+    // own; the transient morphology keeps the file.
+    if (TimePrintNo > 0 && own_run() && !create_timeo()) {
+        set_status(mc_message, "cannot open file 'timeo' ");
+        end_run(-3);
+    }
+}
+
+}  // namespace
+
+void time_stamp(int n)
+{
+    if (FlagPrint == 0) otime[n] = omp_get_wtime();
+}
+
+void run_outer_iterations(const FlowForm& form, long last)
+{
+    const Field3 pcorr = f;  // the pressure-correction array
+    const RunningSolve running(last);
+    enter(form);
+    const long first = FlagTSC > 0 ? Iter : 1;
+    if (transient() && own_run()) stime = 0.0;
+    if (own_run()) otime[0] = omp_get_wtime();
+    SolveStarted = omp_get_wtime();
+    progress_start();
+
+    Iter = first;
+    if (Iter > last) {
+        if (own_run()) form.write_results();
+        gFlagFlow = 0;
+        return;
+    }
+    LargestResidual largest;
+    while (true) {
+        const bool series_boundary = begin_outer_iteration(form, first, last);
+        for (int inner = 1; inner <= TransInnerIter; ++inner) {
+            if (inner_iteration(form, pcorr, series_boundary, inner, inner == TransInnerIter, largest) == Next::Return) {
+                progress_end();
+                return;
+            }
+            // A transient step ends early once its residual is small enough.
+            if (transient() && largest.value < TimeBreakLimit) break;
+        }
+        end_of_step(form, largest.value);
+        if (++Iter > last) {
+            if (own_run()) account_iteration_limit(form, last, largest);
+            final_results(form, false);
+            gFlagFlow = 0;
+            progress_end();
+            return;
+        }
+    }
 }
 
 }  // namespace zefra

@@ -1,37 +1,89 @@
-// What the 3D and the depth-averaged solvers do alike in an outer iteration:
-// choose whether it is logged, find the largest residual, write results when
-// they are due, and give the account of a run that reached its iteration
-// limit.
-// Reads MaxResidual, Iter, F 1, the P 10 / F 48 / F 53 print settings,
-// FlagTFS, K 5 and the time step; writes FlagPrint, the result files (through
-// the given writer), the log and the run account.
+// The outer iteration of the flow solvers, written once: the 3D solver
+// (water_solve.cpp) and the depth-averaged one (engine/flow2d) each hand it
+// their form of the steps that differ between cells and columns.
+//
+//   entry:     start-up, boundary values and face fluxes of a new run
+//   each outer iteration (one time step in a transient run):
+//     time levels, time-series line, time
+//     each inner iteration:
+//       grid moved? -> geometry;  boundary values
+//       momentum (coefficients, equations)
+//       pressure correction (assemble, solve, correct fluxes, velocities, pressure)
+//       pressure level;  continuity defect
+//       turbulence;  temperature
+//       residuals -> log lines, results due, stop tests
+//       surface pressure and steady surface move;  bed shear stress
+//     transient surface move;  surface move of F 36 2 and 3
+//   end:       iteration limit, results
+//
+// Reads and writes the whole flow state through the steps, the iteration
+// counters (Iter, PrintResIter, CyclicCount), FlagPrint, stime, the run flags
+// FlagErrorBreak and gFlagFlow, mc_message / mc_v2, the log and the run's
+// account.
 #pragma once
+
+#include "engine/common/boogie.h"
+#include "engine/flow3d/equation_steps.h"
+#include "engine/grid/layers.h"
+#include "engine/state/field_array.h"
 
 namespace zefra {
 
-// Whether this outer iteration writes its lines to the log (FlagPrint 0):
-// the first ten, every tenth below 100, every PrintIterBoogie-th, the last
-// one, and all of them with debugging D.
-void choose_logged_iteration();
+// The steps of the outer iteration that differ between the water cells and
+// the columns.  A step a form does not have is nullptr.
+struct FlowForm {
+    const char* (*name)();  // the computation in the run's account ("W", "D", ...)
+    const char* program;    // mc_program while an inner iteration runs
+    Layers (*layers)();     // the cells the form solves
 
-// The largest normalised residual of the flow equations 1 ... 6 and its
-// equation (the first one on a tie).
-struct LargestResidual {
-    double value = 0.0;
-    int equation = 1;
+    // On entry, after the start-up and before the first boundary values:
+    // what the form needs besides the cells' start.
+    void (*start)();
+    // After the start-up, once the fields exist.
+    void (*started)();
+    // After the grid has moved: what besides the geometry and the start-up.
+    void (*grid_moved)();
+    // A host asked to re-read the scheme settings (FlagFlowParamChange).
+    void (*parameters_changed)();
+
+    // The momentum coefficients and equations; false when the run stops.
+    bool (*momentum)();
+    // Assembles and solves the pressure correction (the array given) and
+    // corrects fluxes, velocities and pressure.
+    void (*pressure_correction)(const Field3& pcorr);
+    // Holds the level of the pressure.
+    void (*pressure_level)();
+    // The turbulence equations of the turbulence phase.
+    void (*turbulence)();
+    // The water temperature of a transient run.
+    void (*temperature)();
+
+    // The "Cont:" line of the log with the cell of the largest defect.
+    void (*log_defect)(Boogie& log, const Defect& defect);
+    // The lines of a continuity error.
+    void (*log_continuity_error)(Boogie& log);
+    // The line after "Solution diverged".
+    void (*log_divergence)(Boogie& log, int equation);
+    // The result files of a write (the columns spread over the cells first).
+    void (*write_results)();
+    // The running mean of the surface pressure (F 143), every iteration.
+    void (*surface_pressure)();
+    // The steady surface move (F 36 0, 2, 3).
+    void (*move_surface)();
+    // The surface move of the transient free surface (F 36 1), which also
+    // moves the time.
+    void (*transient_surface)();
+    // The bed shear stress of the flow.
+    void (*bed_shear)();
 };
-LargestResidual largest_flow_residual();
 
-// Writes the results through `write` when this iteration asks for them: on
-// the last inner iteration or below the time-break limit, every PrintRes
-// iterations (or on the result counter of F 48 with PrintRes 0, then also the
-// grid of a free-surface run).
-void write_results_when_due(bool last_inner, double res_max, void (*write)());
+// Takes the wall-clock stamp n (1 ... 33) of a reported iteration.
+void time_stamp(int n);
 
-// The log lines and the run account of a run that reached its last
-// iteration: the time steps of a transient run, or a steady run not
-// converged with its largest residual and the block-correction hint.
-// `name` names the computation ("W", "D", ...); `seconds` the time it took.
-void account_iteration_limit(const char* name, long last_iteration, double res_max, int equation, double seconds);
+// Runs the outer iterations of `form` up to iteration `last`: a steady run
+// to convergence (or `last`), a transient run by time steps.  A run letter
+// runs to iterGlobalMax; the transient morphology runs the one step
+// last = Iter of its time step.
+void run_outer_iterations(const FlowForm& form, long last);
 
 }  // namespace zefra

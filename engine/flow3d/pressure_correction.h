@@ -5,7 +5,7 @@
 // source), and then the corrected face fluxes, velocities and pressure.
 #pragma once
 
-#include "engine/flow3d/layers.h"
+#include "engine/grid/layers.h"
 #include "engine/state/field_array.h"
 
 namespace zefra {

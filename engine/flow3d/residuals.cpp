@@ -16,8 +16,8 @@
 
 #include "engine/common/boogie.h"
 #include "engine/common/run_exit.h"
+#include "engine/flow3d/linear_solvers.h"
 #include "engine/flow3d/slabs.h"
-#include "engine/flow3d/stencil.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
@@ -50,14 +50,14 @@ struct PartialSum {
     bool unlisted = false;  // a cell could not be listed (no memory)
 };
 
-void partial_sum(const Field3& phi, int e, Layers layers, bool second, double threshold, int i1, int i2, PartialSum& p)
+void partial_sum(const DiscreteEquation& eq, int e, double threshold, int i1, int i2, PartialSum& p)
 {
     for (int i = i1; i <= i2; ++i)
         for (int j = 2; j <= ynumber; ++j)
-            for (int k = layers.first; k <= layers.last; ++k) {
+            for (int k = eq.layers.first; k <= eq.layers.last; ++k) {
                 // Cells held fixed by a huge central coefficient (out-blocks) solve no equation.
-                if (e != 4 && wap[i][j][k] > 1e15) continue;
-                const double r = e == 4 ? std::fabs(source[i][j][k]) : std::fabs(cell_residual(phi, i, j, k, second));
+                if (e != 4 && eq.held(i, j, k)) continue;
+                const double r = e == 4 ? std::fabs(eq.source[i][j][k]) : std::fabs(cell_residual(eq, i, j, k));
                 keep_peak(p.peak, r, i, j, k);  // also in a blown-up field: it names where
                 if (p.sum > 1e15) continue;     // a blown-up field stops adding
                 p.sum += r;
@@ -71,19 +71,20 @@ void partial_sum(const Field3& phi, int e, Layers layers, bool second, double th
             }
 }
 
-void report(Boogie& log, const Field3& phi, int e, bool tagged, const LargeResidual& c)
+void report(Boogie& log, const DiscreteEquation& eq, int e, bool tagged, const LargeResidual& c)
 {
     const int i = c.i, j = c.j, k = c.k;
+    const double value = eq.phi[i][j][k], src = eq.source[i][j][k], centre = eq.centre[i][j][k];
     if (e == 4) {
         log.print("Large residual for f(%d,%d,%d,%d)\n", i, j, k, e);
-        log.print("f = %e, source = %e, wap = %e\n", phi[i][j][k], source[i][j][k], wap[i][j][k]);
+        log.print("f = %e, source = %e, wap = %e\n", value, src, centre);
         return;
     }
     if (tagged)
         log.print("Iter: %ld, Large residual for f(%d,%d,%d,%d) : %le\n", Iter, i, j, k, e, c.r);
     else
         log.print("Large residual for f(%d,%d,%d,%d) : %le\n", i, j, k, e, c.r);
-    log.print("f = %e, source = %e, wap = %e\n", phi[i][j][k], source[i][j][k], wap[i][j][k]);
+    log.print("f = %e, source = %e, wap = %e\n", value, src, centre);
     log.print("flow3 = %e, flow2 = %e, flow1 = %e\n", flow3[i][j][k], flow2[i][j][k], flow1[i][j][k]);
     log.print("xvel = %e, yvel = %e, zvel = %e\n", xvel[i][j][k], yvel[i][j][k], zvel[i][j][k]);
 }
@@ -95,35 +96,33 @@ ResidualPeak largest_cell_residual(int equation)
     return equation >= 0 && equation < EquationCapacity ? peaks[equation] : ResidualPeak{};
 }
 
-void equation_residual(const Field3& phi, int equation, Layers layers)
+void equation_residual(const DiscreteEquation& eq, int equation)
 {
-    Boogie log;
-    log.require(-1);
-    const int e = equation, x = xnumber, y = ynumber, z = layers.column() ? 1 : znumber;
+    const int e = equation, x = xnumber, y = ynumber, z = eq.layers.column() ? 1 : znumber;
     const double threshold = NormResidual[e] * InputErrorLimit / (static_cast<double>(x) * y * z);
-    const bool second = second_neighbours_filled() && !layers.column();
-    const bool tagged = MBNo > 0 || second;  // those reports carry the iteration
+    const bool tagged = MBNo > 0 || eq.second;  // those reports carry the iteration
     double sum = 0.0;
     std::vector<PartialSum> parts(1);
-    if (parallel_mode() && !layers.column()) {
+    if (parallel_mode() && !eq.layers.column()) {
         // Each thread sums its range of planes; the partial sums, peaks and
         // reports are taken in the order of the ranges, so that every run
         // gives the same bits and the same log.
         parts.resize(std::max(1, std::min(x - 1, omp_get_max_threads())));
-        split_cells([&](int i1, int i2) { partial_sum(phi, e, layers, second, threshold, i1, i2, parts[omp_get_thread_num()]); });
+        split_cells([&](int i1, int i2) { partial_sum(eq, e, threshold, i1, i2, parts[omp_get_thread_num()]); });
     } else {
-        partial_sum(phi, e, layers, second, threshold, 2, x, parts[0]);
+        partial_sum(eq, e, threshold, 2, x, parts[0]);
     }
+    LogOnDemand log(-1);
     ResidualPeak& peak = peaks[e];
     peak = ResidualPeak{};
     for (const PartialSum& p : parts) {
         sum += p.sum;
         keep_peak(peak, p.peak.value, p.peak.i, p.peak.j, p.peak.k);
-        for (const LargeResidual& c : p.large) report(log, phi, e, tagged, c);
-        if (p.unlisted) log.print("More large residuals of equation %d than memory to list them\n", e);
+        for (const LargeResidual& c : p.large) report(log.get(), eq, e, tagged, c);
+        if (p.unlisted) log.get().print("More large residuals of equation %d than memory to list them\n", e);
     }
     if (NormResidual[e] <= 1e-10) {
-        log.print("Error residual not set\n");
+        log.get().print("Error residual not set\n");
         end_run(0);
     }
     MaxResidual[e] = sum / NormResidual[e];
@@ -131,7 +130,7 @@ void equation_residual(const Field3& phi, int equation, Layers layers)
 
 void Residual()
 {
-    equation_residual(f, Equation);
+    equation_residual(water_equation(f), Equation);
 }
 
 }  // namespace zefra

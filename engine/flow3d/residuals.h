@@ -3,17 +3,16 @@
 // writes MaxResidual.
 #pragma once
 
-#include "engine/flow3d/layers.h"
-#include "engine/state/field_array.h"
+#include "engine/flow3d/discrete_equation.h"
 
 namespace zefra {
 
-// MaxResidual[equation] = the summed absolute residual of the inner cells of
-// phi divided by NormResidual[equation]; reports single large residuals.
-// For the pressure correction (equation 4) the residual is the mass defect
-// held in `source`.  Ends the run (status 0) when the scale was never set.
-// Sums the given layers (the water cells unless told otherwise).
-void equation_residual(const Field3& phi, int equation, Layers layers = water_layers());
+// MaxResidual[equation] = the summed absolute residual of the solved cells of
+// the equation divided by NormResidual[equation]; reports single large
+// residuals (the log is opened only then).  For the pressure correction
+// (equation 4) the residual is the mass defect held in the source.  Ends the
+// run (status 0) when the scale was never set.
+void equation_residual(const DiscreteEquation& eq, int equation);
 
 // The same for the field `f` designates and the current Equation.
 void Residual();

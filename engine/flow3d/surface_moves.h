@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/common/boogie.h"
-#include "engine/flow3d/layers.h"
+#include "engine/grid/layers.h"
 
 namespace zefra {
 

@@ -1,4 +1,5 @@
-// The three-dimensional flow solver: SIMPLE-type outer iterations.
+// The three-dimensional flow solver: SIMPLE-type outer iterations on the
+// water cells (the course in outer_iteration.h).
 // Reads and writes the whole flow state: velocities, pressure, k, epsilon,
 // face fluxes, coefficients, residuals, the iteration counters, and the
 // run flags FlagErrorBreak and gFlagFlow.
@@ -6,6 +7,10 @@
 
 namespace zefra {
 
+// Run letter W: to convergence (steady) or iterGlobalMax time steps.
 void WaterSolve();
+
+// One time step at the present Iter (the transient morphology's step).
+void water_time_step();
 
 }  // namespace zefra

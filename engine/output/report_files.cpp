@@ -49,7 +49,7 @@ void node_block(std::FILE* fp, const char* format, Value value)
 void write_header(std::FILE* fp)
 {
     std::fprintf(fp, " %3d %3d %3d\n", xnumber, ynumber, znumber);
-    std::fprintf(fp, " %6ld %6ld\n", iterGlobalMax, IterSurface);
+    std::fprintf(fp, " %6ld %6ld\n", last_iteration(), IterSurface);
     std::fprintf(fp, " %2d %2d\n", FlagWall, FlagRoof);
     for (int e = 1; e <= 6; ++e) std::fprintf(fp, " %4.2lf ", relax[e]);
     std::fputc('\n', fp);

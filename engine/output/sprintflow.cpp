@@ -20,7 +20,7 @@ void sprintflow()
     switch (FlagInterpolVal) {
     case 0:
     case 5:
-        if ((FlagTFS > 0 || FlagTSC > 0) && Iter == iterGlobalMax)
+        if ((FlagTFS > 0 || FlagTSC > 0) && Iter == last_iteration())
             writespider();
         else
             write_result_file();

@@ -18,7 +18,6 @@
 #include "engine/flow3d/higher_order.h"
 #include "engine/flow3d/linear_solvers.h"
 #include "engine/flow3d/residuals.h"
-#include "engine/flow3d/stencil.h"
 #include "engine/quality/component_boundaries.h"
 #include "engine/quality/reaction_terms.h"
 #include "engine/state/fields.h"
@@ -32,14 +31,6 @@ namespace zefra {
 namespace {
 
 constexpr int SolverPasses = 2;
-constexpr double HeldLimit = 1e15;  // central coefficients above this belong to held cells
-
-// Whether the coefficients couple second neighbours: decided by the routine
-// that filled them, as in the residual and the solvers.
-bool twelve_neighbours()
-{
-    return second_neighbours_filled();
-}
 
 template <class Body>
 void inner_cells(Body body)
@@ -77,7 +68,7 @@ void build_component_coefficients()
 
 void assemble_component(int m, bool transient)
 {
-    const bool twelve = twelve_neighbours();
+    const bool twelve = second_neighbours_filled();
     const Field3 old = transient ? comp_old[m] : Field3();
     const double per_second = transient ? WaterDensity / TimeStep : 0.0;
     inner_cells([&](int i, int j, int k) {
@@ -105,31 +96,25 @@ double component_residual(int m)
     for (std::size_t n = 0; n < c.size(); ++n) largest = std::max(largest, std::fabs(p[n]));
     double scale = 0.0;
     inner_cells([&](int i, int j, int k) {
-        if (wap[i][j][k] < HeldLimit) scale = std::max(scale, wap[i][j][k] * largest + std::fabs(source[i][j][k]));
+        if (wap[i][j][k] < HeldCellLimit) scale = std::max(scale, wap[i][j][k] * largest + std::fabs(source[i][j][k]));
     });
     NormResidual[e] = scale > 1e-10 ? scale : 1.0;
-    equation_residual(c, e);
+    equation_residual(water_equation(c), e);
     return MaxResidual[e];
 }
 
 void solve_component(int m)
 {
     const int e = component_equation(m);
-    const Field3 saved = f;
-    const Field3 c = comp[m];
-    Equation = e;
-    f = c;
+    const DiscreteEquation eq = water_equation(comp[m]);
     if (lcray == 'Y') inner_cells([](int i, int j, int k) { iAp[i][j][k] = 1.0 / wap[i][j][k]; });
     for (int pass = 1; pass <= SolverPasses; ++pass) {
-        if (blockcorr[e] == 1) block_correct(c, e);
-        if (twelve_neighbours())
-            WaterGaussSOU();
-        else if (lcray == 'Y')
-            gauss_seidel(c);
+        if (blockcorr[e] == 1) block_correct_flow(eq, e);
+        if (eq.second || lcray == 'Y')
+            point_sweeps(eq, GaussIter);
         else
-            line_solve(c, e);
+            line_sweeps(eq);
     }
-    f = saved;
 }
 
 }  // namespace zefra

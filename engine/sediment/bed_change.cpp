@@ -409,20 +409,15 @@ void bedchange()
     }
     // The ends keep their discharges on the changed face areas, and a flow
     // that exists gets the boundary values and face fluxes of the new grid.
-    const Layers layers = Flag2Dim != 0 ? ColumnLayer : water_layers();
+    const Layers layers = flow_layers();
     const EndFluxes ends = end_fluxes(layers);
     metric();
     smetric();
     keep_end_discharges(ends, log, layers);
     log.close();
     if (FlagInitialized == 1) {
-        if (Flag2Dim != 0) {
-            boundary2D();
-            waterflow2D();
-        } else {
-            boundary();
-            waterflow();
-        }
+        boundary_values(layers);
+        face_fluxes(layers);
     }
     if (FlagTSC == 0) {
         writekoor();

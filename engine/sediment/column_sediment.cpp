@@ -28,7 +28,7 @@
 #include "engine/common/physics.h"
 #include "engine/flow2d/column_fields.h"
 #include "engine/flow2d/column_turbulence.h"
-#include "engine/flow3d/layers.h"
+#include "engine/grid/layers.h"
 #include "engine/sediment/bed_concentration.h"
 #include "engine/sediment/sediment_coefficients.h"
 #include "engine/sediment/size_equation.h"

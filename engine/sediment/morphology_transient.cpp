@@ -13,7 +13,7 @@
 // layer along the middle of the channel (`bedfrac.new`).
 // The depth-averaged driver (F 37 2) takes the same steps with the sediment
 // of the columns (column_sediment.h) in place of the cells': its own
-// coefficients, solver (sole2_gauseid) and bed exchange, the bed layers from
+// coefficients, solver (column_gauss_seidel_size) and bed exchange, the bed layers from
 // the columns' balance (morphology2_fractions); the cells show the columns'
 // concentrations spread over the depth.
 #include "engine/sediment/morphology.h"
@@ -32,11 +32,10 @@
 #include "engine/common/status.h"
 #include "engine/flow2d/column_fields.h"
 #include "engine/flow2d/column_kernels.h"
-#include "engine/flow2d/water_solve_2d.h"
+#include "engine/flow2d/run_flow.h"
 #include "engine/flow3d/boundary_values.h"
 #include "engine/flow3d/face_fluxes.h"
-#include "engine/flow3d/layers.h"
-#include "engine/flow3d/water_solve.h"
+#include "engine/grid/layers.h"
 #include "engine/grid/columns.h"
 #include "engine/input/time_series.h"
 #include "engine/output/report_files.h"
@@ -358,7 +357,7 @@ void solve_column_sediment()
             indexl = l;
             step_sources(l);
             column_pickup(l);
-            sole2_gauseid();
+            column_gauss_seidel_size(l);
             limit_column_pickup(l);
         }
 }
@@ -413,20 +412,13 @@ bool time_step(Totals& totals, long step, long steps)
             for (int j = 2; j <= ynumber; ++j)
                 for (int k = k1; k <= k2; ++k) model.old[l][i][j][k] = model.now[l][i][j][k];
 
-    // The flow of the step: the solver does one time step when its last
-    // iteration is the present one.
+    // The flow of the step.
     if (Hydrostatic != 2) {
-        const long last = iterGlobalMax;
-        iterGlobalMax = Iter;
-        if (Flag2Dim != 0)
-            WaterSolve2D();
-        else
-            WaterSolve();
-        iterGlobalMax = last;
+        solve_flow_step();
         if (FlagErrorBreak == 1) return false;
         // The sediment moves in the cells: a depth-averaged flow is spread
         // over them; it diffuses with the eddy viscosity of the new flow.
-        if (Flag2Dim != 0)
+        if (flow_layers().column())
             spread_columns();
         else
             eddy_viscosity_to_diff();
@@ -494,13 +486,8 @@ bool time_step(Totals& totals, long step, long steps)
     if (IterAvalanche > 0 && IterAvalanche != 200) layers_after_avalanche();
     if (model.columns()) spread_column_sediment();
 
-    if (Flag2Dim != 0) {
-        boundary2D();
-        waterflow2D();
-    } else {
-        boundary();
-        waterflow();
-    }
+    boundary_values(flow_layers());
+    face_fluxes(flow_layers());
     total_concentration();
 
     totals.total.add(b);

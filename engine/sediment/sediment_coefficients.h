@@ -5,7 +5,7 @@
 // at, ab, ap, catt, cabb.
 #pragma once
 
-#include "engine/flow3d/layers.h"
+#include "engine/grid/layers.h"
 
 namespace zefra {
 

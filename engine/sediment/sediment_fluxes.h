@@ -6,7 +6,7 @@
 #pragma once
 
 #include "engine/common/boogie.h"
-#include "engine/flow3d/layers.h"
+#include "engine/grid/layers.h"
 #include "engine/state/field_array.h"
 
 namespace zefra {

@@ -199,6 +199,7 @@ Balance flux_balance(int l)
 void continuity_check(Boogie& log, int l, const Balance& b)
 {
     const bool second = second_order_sediment();
+    const DiscreteEquation eq = suspended_equation(l);
     double total = 0.0;
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j)
@@ -209,7 +210,7 @@ void continuity_check(Boogie& log, int l, const Balance& b)
                 // Under the second-order scheme what leaves a cell depends on
                 // the cells behind it as well: the defect is the residual of
                 // its equation.
-                const double defect = second ? e.in + second_neighbour_terms(l, conc[l], i, j, k) - ap[l][i][j][k] * value
+                const double defect = second ? e.in + second_neighbour_terms(eq, i, j, k) - ap[l][i][j][k] * value
                                              : e.in - e.out_coefficients * value;
                 if (std::fabs(defect) > 0.001) log.print(" Error in continuity, i,j,k,l,conc,defect = %d %d %d %d %g %g\n", i, j, k, l, value, defect);
                 total += defect;
@@ -238,9 +239,9 @@ void suspsed()
             indexl = l;
             joint_sources(l);
             if (solve_lines)
-                sole_tdma();
+                line_solve_size(l);
             else
-                sole_gauseid();
+                gauss_seidel_size(l);
             clear_negligible(l);
             if (cyclic) copy_outflow_to_inflow(l);
             if (BedFlags[5] > 0)

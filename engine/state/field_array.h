@@ -1,8 +1,9 @@
 // Field arrays: a thin view over one contiguous, zero-filled block of elements,
 // indexed a[i][j][k] with the last index fastest in memory.  A view is copied
-// like a pointer (the solver points the current-variable view `f` at `xvel`, at
-// `comp[m]` and so on); the blocks themselves belong to the field-array pool,
-// which allocates them once and frees them only when the whole state is reset.
+// like a pointer (the view of one discretised equation holds views of its
+// field and coefficient arrays; a Field<const double, N> reads without
+// writing); the blocks themselves belong to the field-array pool, which
+// allocates them once and frees them only when the whole state is reset.
 #pragma once
 
 #include <array>
@@ -24,6 +25,17 @@ public:
         for (int d = 0; d < N; ++d) {
             extent_[d] = extent[d];
             stride_[d] = stride[d];
+        }
+    }
+
+    // A field of T read through a view of const T: the reader cannot write it.
+    template <class U>
+    requires std::is_same_v<const U, T> && (!std::is_same_v<U, T>)
+    Field(const Field<U, N>& other) : data_(other.data_)
+    {
+        for (int d = 0; d < N; ++d) {
+            extent_[d] = other.extent_[d];
+            stride_[d] = other.stride_[d];
         }
     }
 
@@ -58,6 +70,9 @@ public:
     }
 
 private:
+    template <class, int>
+    friend class Field;
+
     T* data_ = nullptr;
     int extent_[N] = {};
     std::ptrdiff_t stride_[N] = {};
@@ -67,6 +82,7 @@ using Field1 = Field<double, 1>;
 using Field2 = Field<double, 2>;
 using Field3 = Field<double, 3>;
 using Field4 = Field<double, 4>;
+using CField3 = Field<const double, 3>;  // read-only view of a Field3
 using IField1 = Field<int, 1>;
 using IField2 = Field<int, 2>;
 using IField3 = Field<int, 3>;

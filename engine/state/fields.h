@@ -27,7 +27,8 @@ inline Field4 m_vec_z;          // [0..x+1][0..y+1][0..z+1][0..2]
 inline Field2 dx1, dx2, dy1, dy2;  // [0..x+1][0..y+1]
 inline Field3 Surfaces;         // [0..5][0..x+1][0..y+1]
 
-// Flow variables.  `f` is the view of the variable now being solved.
+// Flow variables.  `f` holds the pressure correction of the flow solver (the
+// no-argument solver routines act on the field it views).
 inline Field3 xvel, yvel, zvel, kinen, epsilon, f;  // [0..x+2][0..y+2][0..z+2]
 inline Field3 diff, k_diff, Pres, Stress;            // [0..x+1][0..y+1][0..z+1]
 inline Field3 flow1, flow2, flow3;                   // face mass fluxes, kg/s

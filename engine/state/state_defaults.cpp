@@ -90,6 +90,7 @@ void default_flow_settings()
     ConvergenceCriteria = 0.001;
     InputErrorLimit = 1e9;
     iterGlobalMax = 40000;
+    SolveLastIteration = -1;
     GaussIter = 10;
     simple = 'Y';
     conti = 'N';

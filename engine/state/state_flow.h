@@ -82,6 +82,22 @@ inline double MaxResidual[EquationCapacity];   // largest scaled residual of the
 inline double relaxVelocity = 0.0, relaxPressure = 0.0, relaxK = 0.0, relaxEpsilon = 0.0;
 inline double stime = 0.0;                     // time of a transient run, s
 
+// The flow solve now running: its last outer iteration (iterGlobalMax for a
+// run letter, the present step for a step of the transient morphology), or
+// -1 between solves; last_iteration() is what the writers of a run's last
+// results compare Iter with.
+inline long SolveLastIteration = -1;
+inline long last_iteration()
+{
+    return SolveLastIteration >= 0 ? SolveLastIteration : iterGlobalMax;
+}
+
+// Wall-clock stamps of a reported outer iteration (F 1 D or P prints them):
+// 0 the start of the solve, 1 ... 33 fixed points of the iteration.
+constexpr int TimeStampCount = 34;
+inline double otime[TimeStampCount];
+inline double SolveStarted = 0.0;  // wall-clock time at the start of the present solve
+
 // The convection scheme (K 6 numbering: 0 power law, 1 second-order upwind,
 // 2 central, 3 QUICK; -1 none, as for the pressure correction) of the routine
 // that last filled the neighbour coefficients.  The second-neighbour

@@ -153,6 +153,7 @@ TEST(SuspendedSediment, SecondOrderUpwindIsExactForLinearFieldsAndKeepsAStepShar
     for (int i = 0; i <= xnumber + 1; ++i)
         for (int j = 0; j <= ynumber + 1; ++j)
             for (int k = 0; k <= znumber + 1; ++k) c[i][j][k] = linear(2.0 * (i - 1.5), j - 1.5, 0.5 * (k - 1.5));
+    const DiscreteEquation eq = suspended_equation(1);
     double worst = 0.0, scale = 0.0, second = 0.0;
     for (int i = 4; i <= xnumber - 2; ++i)
         for (int j = 4; j <= ynumber - 2; ++j)
@@ -162,7 +163,7 @@ TEST(SuspendedSediment, SecondOrderUpwindIsExactForLinearFieldsAndKeepsAStepShar
                                             flow2[i][j][k] * linear(xc, yc + 0.5, zc) - flow2[i][j - 1][k] * linear(xc, yc - 0.5, zc) +
                                             flow3[i][j][k] * linear(xc, yc, zc + 0.25) - flow3[i][j][k - 1] * linear(xc, yc, zc - 0.25));
                 const double in = horizontal_terms(c, i, j, k) + ab[1][i][j][k] * c[i][j][k - 1] + at[1][i][j][k] * c[i][j][k + 1] +
-                                  second_neighbour_terms(1, c, i, j, k);
+                                  second_neighbour_terms(eq, i, j, k);
                 worst = std::max(worst, std::fabs(ap[1][i][j][k] * c[i][j][k] - out - in));
                 scale = std::max(scale, ap[1][i][j][k] * std::fabs(c[i][j][k]));
                 second = std::max({second, std::fabs(aee[i][j][k]), std::fabs(catt[1][i][j][k]), std::fabs(cabb[1][i][j][k])});

@@ -3,7 +3,7 @@
 // column layer k = 0: there the fields hold depth averages, the geometry the
 // values of whole columns (face areas over the whole depth, m_dist_z half the
 // depth), and a cell has no neighbours above or below it.
-// Reads znumber; writes nothing.
+// Reads znumber and F 44; writes nothing.
 #pragma once
 
 #include "engine/state/state_grid.h"
@@ -23,6 +23,13 @@ inline Layers water_layers()
 
 // The depth-averaged columns.
 inline constexpr Layers ColumnLayer{0, 0};
+
+// The cells the flow of the run lives on: the columns when F 44 asks for a
+// depth-averaged computation, else the water cells.
+inline Layers flow_layers()
+{
+    return Flag2Dim != 0 ? ColumnLayer : water_layers();
+}
 
 // The layers of a box of cells k1 ... k2 (an out-block) within `layers`: the
 // box itself among the water cells; among the columns the column when the box

@@ -1,0 +1,278 @@
+// The steps every flow equation takes in an outer iteration, written once
+// for the water cells and the columns.
+#include "engine/flow3d/equation_steps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "engine/common/boogie.h"
+#include "engine/flow3d/block_correction.h"
+#include "engine/flow3d/linear_solvers.h"
+#include "engine/flow3d/residuals.h"
+#include "engine/state/fields.h"
+#include "engine/state/state_flow.h"
+#include "engine/state/state_tables.h"
+
+namespace zefra {
+
+void fill_layers(const Field3& phi, Layers layers, double value)
+{
+    if (!layers.column()) {
+        phi.fill(value);
+        return;
+    }
+    for (int i = 0; i < phi.extent(0); ++i)
+        for (int j = 0; j < phi.extent(1); ++j) phi[i][j][0] = value;
+}
+
+void clear_equation(Layers layers)
+{
+    fill_layers(wap, layers, 0.0);
+    fill_layers(source, layers, 0.0);
+}
+
+void under_relax(const DiscreteEquation& eq, double factor)
+{
+    const Field3& phi = eq.phi;
+    each_cell(eq.layers, [&](int i, int j, int k) {
+        wap[i][j][k] = (neighbour_sum(eq, i, j, k) + wap[i][j][k]) / factor;
+        source[i][j][k] += (1.0 - factor) * wap[i][j][k] * phi[i][j][k];
+    });
+}
+
+void joint_sources(int e, Layers layers)
+{
+    if (!MBFlow) return;
+    for (int n = 1; n <= IONo; ++n) {
+        const IORecord& r = IO[n];
+        const int b = r.side - 10;
+        if (b < 1 || b > MBNo) continue;
+        const int i = MBSkjot[b];
+        const Layers opening = box_layers(r.b1, r.b2, layers);
+        for (int j = r.a1; j <= r.a2; ++j)
+            for (int k = opening.first; k <= opening.last; ++k) {
+                source[i][j][k] += MBFlow[b][e][j][k];
+                wap[i][j][k] += std::max(0.0, -MBFlow[b][0][j][k]);
+            }
+    }
+}
+
+namespace {
+
+// Calls body(i, j, k) for every cell of every out-block within the layers.
+template <class Body>
+void out_block_cells(Layers layers, Body body)
+{
+    for (int n = 1; n <= OutBlockNo; ++n) {
+        const OutBlockRecord& b = OutBlock[n];
+        const Layers box = box_layers(b.k1, b.k2, layers);
+        for (int i = b.i1; i <= b.i2; ++i)
+            for (int j = b.j1; j <= b.j2; ++j)
+                for (int k = box.first; k <= box.last; ++k) body(i, j, k);
+    }
+}
+
+}  // namespace
+
+void out_block_coefficients(Layers layers)
+{
+    out_block_cells(layers, [](int i, int j, int k) { wap[i][j][k] += 1e30; });
+}
+
+void clear_single_out_block(const Field3& phi, Layers layers)
+{
+    if (OutBlockNo == 1) out_block_cells(layers, [&phi](int i, int j, int k) { phi[i][j][k] = 0.0; });
+}
+
+void flux_weights(const DiscreteEquation& momentum)
+{
+    const bool vertical = !momentum.layers.column();
+    if (RelaxRhieChow < 0 && invFlow)
+        each_cell(momentum.layers, [vertical](int i, int j, int k) {
+            double sum = 0.0;
+            if (vertical) sum = std::fabs(flow3[i][j][k]) + std::fabs(flow3[i][j][k - 1]);
+            invFlow[i][j][k] =
+                2.0 / (sum + std::fabs(flow2[i][j][k]) + std::fabs(flow2[i][j - 1][k]) + std::fabs(flow1[i][j][k]) + std::fabs(flow1[i - 1][j][k]) + 1e-20);
+        });
+    if (simple != 'Y' && invAPC)
+        each_cell(momentum.layers, [&momentum](int i, int j, int k) { invAPC[i][j][k] = 1.0 / (wap[i][j][k] - neighbour_sum(momentum, i, j, k)); });
+}
+
+namespace {
+
+// The point solver multiplies by iAp over first neighbours; the columns know
+// no other solver.
+bool point_solver(const DiscreteEquation& eq)
+{
+    return eq.second || lcray == 'Y' || eq.layers.column();
+}
+
+void prepare_sweeps(const DiscreteEquation& eq)
+{
+    if (lcray == 'Y' || eq.layers.column()) each_cell(eq.layers, [](int i, int j, int k) { iAp[i][j][k] = 1.0 / wap[i][j][k]; });
+}
+
+void sweep(const DiscreteEquation& eq)
+{
+    if (point_solver(eq))
+        point_sweeps(eq, GaussIter);
+    else
+        line_sweeps(eq);
+}
+
+}  // namespace
+
+void solve_flow_equation(const DiscreteEquation& eq, int e)
+{
+    out_block_coefficients(eq.layers);
+    prepare_sweeps(eq);
+    equation_residual(eq, e);
+    // The correction of groups of rows on the threads serves the momentum of the cells.
+    if (blockcorr[e] == 4 && e <= 3 && NoProcessesSolver > 0 && !eq.layers.column()) block_correct_rows(eq);
+    if (blockcorr[e] == 1) block_correct_flow(eq, e);
+    for (int n = 1; n <= sweeps[e]; ++n) sweep(eq);
+}
+
+void solve_pressure_correction(const DiscreteEquation& eq)
+{
+    const int e = 4, mode = blockcorr[e];
+    equation_residual(eq, e);
+    fill_layers(eq.phi, eq.layers, 0.0);
+    prepare_sweeps(eq);
+    for (int n = 1; n <= sweeps[e]; ++n) {
+        if (mode == 1 || ((mode == 5 || mode == 6 || mode == 7) && n == 1)) block_correct_flow(eq, e);
+        if (mode == 4 && NoProcessesSolver > 0 && !eq.layers.column()) block_correct_rows(eq);
+        sweep(eq);
+    }
+}
+
+void debug_dump(const Field3& phi, int e, Layers layers)
+{
+    const bool vertical = !layers.column();
+    std::optional<Boogie> log;
+    for (int n = 1; n <= DebugDumpNo; ++n) {
+        const DebugDumpRecord& d = DebugDump[n];
+        if (d.equation != e) continue;
+        const int i = d.i, j = d.j, k = vertical ? d.k : 0;
+        if (!log) log.emplace();
+        if (!log->is_open()) return;
+        log->print("Debug dump for (%d,%d,%d,%d)\n", i, j, k, e);
+        log->print("f, ap, source = %e %e %e\n", phi[i][j][k], wap[i][j][k], source[i][j][k]);
+        log->print("fe, ae, flowe = %e %e %e\n", phi[i - 1][j][k], ae[i][j][k], flow1[i - 1][j][k]);
+        log->print("fw, aw, floww = %e %e %e\n", phi[i + 1][j][k], aw[i][j][k], flow1[i][j][k]);
+        log->print("fs, as, flows = %e %e %e\n", phi[i][j - 1][k], as[i][j][k], flow2[i][j - 1][k]);
+        log->print("fn, an, flown = %e %e %e\n", phi[i][j + 1][k], an[i][j][k], flow2[i][j][k]);
+        if (!vertical) continue;
+        log->print("fb, ab, flowb = %e %e %e\n", phi[i][j][k - 1], wab[i][j][k], flow3[i][j][k - 1]);
+        log->print("ft, at, flowt = %e %e %e\n", phi[i][j][k + 1], wat[i][j][k], flow3[i][j][k]);
+        if (aee) {
+            // Second neighbours of a cell next to the boundary layer lie beyond
+            // the field: the outermost value stands in for them.
+            const int ie = phi.extent(0) - 1, je = phi.extent(1) - 1, ke = phi.extent(2) - 1;
+            log->print("fee,aee = %e %e\n", phi[std::max(i - 2, 0)][j][k], aee[i][j][k]);
+            log->print("fww, aww = %e %e\n", phi[std::min(i + 2, ie)][j][k], aww[i][j][k]);
+            log->print("fss, ass = %e %e\n", phi[i][std::max(j - 2, 0)][k], ass[i][j][k]);
+            log->print("fnn, ann = %e %e\n", phi[i][std::min(j + 2, je)][k], ann[i][j][k]);
+            log->print("fbb, abb = %e %e\n", phi[i][j][std::max(k - 2, 0)], abb[i][j][k]);
+            log->print("ftt, att = %e %e\n", phi[i][j][std::min(k + 2, ke)], att[i][j][k]);
+        }
+    }
+}
+
+Defect continuity_defect(Layers layers)
+{
+    Defect d;
+    if (!layers.column()) d.k = layers.first;
+    for (int i = 2; i <= xnumber; ++i)
+        for (int j = 2; j <= ynumber; ++j)
+            for (int k = layers.first; k <= layers.last; ++k) {
+                d.total += source[i][j][k];
+                if (std::fabs(source[i][j][k]) > d.largest) {
+                    d.largest = std::fabs(source[i][j][k]);
+                    d.i = i, d.j = j, d.k = k;
+                }
+            }
+    d.largest = std::max(d.largest, 0.0);
+    return d;
+}
+
+void specific_energy(Layers layers)
+{
+    const int i = SpecEnergy;
+    if (i < 1 || i > xnumber) return;
+    double energy = 0.0, area = 0.0;
+    for (int j = 2; j <= ynumber; ++j)
+        for (int k = layers.first; k <= layers.last; ++k) {
+            const double a = m_ar_x[i][j][k];
+            energy += 0.5 * (Pres[i][j][k] + Pres[i + 1][j][k]) * a + flow1[i][j][k] * flow1[i][j][k] / (a + 1e-30) * 5.0969e-08;
+            area += a;
+        }
+    log_append("Specifice energy for section %d = %e\n", i, energy / (area + 1e-30));
+}
+
+namespace {
+
+// Copies the cells of one field into another on the layers.
+void copy_cells(const Field3& from, const Field3& to, Layers layers)
+{
+    if (!from || !to) return;
+    each_cell(layers, [&](int i, int j, int k) { to[i][j][k] = from[i][j][k]; });
+}
+
+}  // namespace
+
+void shift_time_levels(long first, Layers layers)
+{
+    const bool vertical = !layers.column();  // the columns have no vertical velocity
+    auto older = [&] {
+        if (FlagTimeOrder != 0) {
+            copy_cells(xvel_old, xvel_old2, layers);
+            copy_cells(yvel_old, yvel_old2, layers);
+            if (vertical) copy_cells(zvel_old, zvel_old2, layers);
+        }
+        if (FlagTimeOrder >= 2) {
+            copy_cells(kinen_old, kinen_old2, layers);
+            copy_cells(epsilon_old, epsilon_old2, layers);
+        }
+    };
+    auto current = [&] {
+        copy_cells(xvel, xvel_old, layers);
+        copy_cells(yvel, yvel_old, layers);
+        if (vertical) copy_cells(zvel, zvel_old, layers);
+        copy_cells(kinen, kinen_old, layers);
+        copy_cells(epsilon, epsilon_old, layers);
+    };
+    // A call that goes on from an earlier one (the transient morphology's
+    // steps) moves both levels back; the first call of a run has no earlier
+    // level yet, so both old levels take the present one.
+    if (first > 1) {
+        older();
+        current();
+    } else {
+        current();
+        older();
+    }
+}
+
+void recycle_outflow_profile(Layers layers)
+{
+    const int x = xnumber, k1 = layers.first, k2 = layers.last;
+    auto inflow = [=] {
+        double q = 0.0;
+        for (int j = 2; j <= ynumber; ++j)
+            for (int k = k1; k <= k2; ++k) q += xvel[1][j][k] * m_ar_x[1][j][k] * m_vec_x[1][j][0];
+        return q;
+    };
+    const double before = inflow();
+    for (int j = 2; j <= ynumber; ++j)
+        for (int k = k1; k <= k2; ++k) {
+            for (const Field3* field : {&xvel, &kinen, &epsilon}) (*field)[1][j][k] = (*field)[x][j][k];
+            if (!layers.column()) zvel[1][j][k] = zvel[x][j][k];
+        }
+    const double scale = before / (inflow() + 1e-30);
+    for (int j = 2; j <= ynumber; ++j)
+        for (int k = k1; k <= k2; ++k) xvel[1][j][k] *= scale;
+}
+
+}  // namespace zefra
