@@ -16,8 +16,8 @@
 
 #include "engine/common/boogie.h"
 #include "engine/common/run_exit.h"
-#include "engine/flow3d/slabs.h"
 #include "engine/flow3d/stencil.h"
+#include "engine/grid/slabs.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
