@@ -41,12 +41,6 @@ namespace zefra {
 
 namespace {
 
-// Strickler's roughness height from the Manning-Strickler coefficient.
-double strickler_roughness(double m)
-{
-    return std::pow(26.0 / m, 6.0);
-}
-
 bool cold()
 {
     return FlagInitialized == 0;
