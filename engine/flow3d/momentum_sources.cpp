@@ -157,10 +157,14 @@ void minimum_depth_damping(const Field3& phi, const Field3& old)
         }
 }
 
-// Transient free surface: the motion of the surface pushes the water column.
+// Transient free surface: the motion of the surface pushes the water column,
+// in proportion to the change of the top cell's mass defect over the time
+// step.  The defect of the step before is not kept between steps, so the
+// change is taken from 0: the force pushes against the latest defect alone.
 void surface_motion_force()
 {
-    if (!zvel_old) return;
+    if (!zvel_old || !TopMassDefect) return;  // not stepping in time, or no pressure correction of F 36 1 yet
+    constexpr double earlier_defect = 0.0;  // not kept between steps
     const int z = znumber;
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j) {
@@ -170,7 +174,7 @@ void surface_motion_force()
             double height = 0.0;
             for (int k = 2; k <= z; ++k) {
                 height += m_dist_z[i][j][k];
-                source[i][j][k] += (height / depth) / TimeStep * (zvel_old[i][j][0] - zvel[i][j][0]) * 2.0 * m_dist_z[i][j][k] * TFSforcesource;
+                source[i][j][k] += (height / depth) / TimeStep * (earlier_defect - TopMassDefect[i][j]) * 2.0 * m_dist_z[i][j][k] * TFSforcesource;
             }
         }
 }
