@@ -12,10 +12,10 @@
 #include "engine/flow3d/boundary_values.h"
 #include "engine/flow3d/coefficients.h"
 #include "engine/flow3d/face_fluxes.h"
-#include "engine/grid/layers.h"
 #include "engine/flow3d/linear_solvers.h"
 #include "engine/flow3d/pressure_correction.h"
 #include "engine/flow3d/residuals.h"
+#include "engine/grid/layers.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 

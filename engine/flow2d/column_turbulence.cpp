@@ -33,7 +33,6 @@ namespace zefra {
 
 namespace {
 
-constexpr double StricklerConstant = 26.0;   // M ks^(1/6) of the Strickler law
 constexpr double BedEpsilonConstant = 3.6;   // c_eps = 3.6 C2 sqrt(C_mu) / c_f^(3/4)
 constexpr double Fixed = 1e30;               // central coefficient that fixes a value
 constexpr double MinK = 1e-9;
@@ -86,7 +85,7 @@ bool side_wall_column(int i, int j)
 // E = u / u* at the wall distance y: the rough-wall log law, floored as in wallall.
 double wall_law(double y, int j)
 {
-    return std::max(std::log(30.0 * y / side_roughness(j)), 0.01) / Xkappa;
+    return std::max(rough_wall_log(y, side_roughness(j)), 0.01) / Xkappa;
 }
 
 // Model 7: 0.11 u* h' with a Manning-type u* from the column's speed, h' half the depth.

@@ -20,7 +20,7 @@
 #include "engine/common/boogie.h"
 #include "engine/common/run_exit.h"
 #include "engine/flow3d/joint_openings.h"
-#include "engine/flow3d/opening_faces.h"
+#include "engine/grid/opening_faces.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"

@@ -9,7 +9,7 @@
 
 #include "engine/flow3d/discrete_equation.h"
 #include "engine/grid/layers.h"
-#include "engine/flow3d/slabs.h"
+#include "engine/grid/slabs.h"
 #include "engine/state/field_array.h"
 #include "engine/state/state_grid.h"
 

@@ -29,10 +29,10 @@
 
 #include "engine/common/boogie.h"
 #include "engine/flow3d/coefficients.h"
+#include "engine/flow3d/discrete_equation.h"
 #include "engine/flow3d/linear_solvers.h"
 #include "engine/flow3d/out_blocks.h"
-#include "engine/flow3d/slabs.h"
-#include "engine/flow3d/discrete_equation.h"
+#include "engine/grid/slabs.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/flow3d/slabs.h"
 #include "engine/grid/multiblock.h"
+#include "engine/grid/slabs.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"

@@ -1,5 +1,5 @@
 // Source terms of the momentum equations and the near-bed damping modes.
-// rho = 1000 kg/m3; V = 2 m_armap m_dist_z is the cell volume; phi is the
+// rho = WaterDensity; V = 2 m_armap m_dist_z is the cell volume; phi is the
 // velocity component of the current Equation (u, v, w for 1, 2, 3).
 #include "engine/flow3d/momentum_sources.h"
 
@@ -8,10 +8,10 @@
 
 #include "engine/common/arith.h"
 #include "engine/common/physics.h"
-#include "engine/flow3d/porous_sources.h"
-#include "engine/flow3d/slabs.h"
 #include "engine/flow3d/discrete_equation.h"
+#include "engine/flow3d/porous_sources.h"
 #include "engine/grid/columns.h"
+#include "engine/grid/slabs.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
@@ -59,7 +59,7 @@ void density_current()
                     h = m_dist_z[i][j][k] + m_dist_z[i][j - 1][k];
                 else
                     h = (m_dist_z[i][j - 1][k] + 2.0 * m_dist_z[i][j][k] + m_dist_z[i][j + 1][k]) / 2.0;
-                source[i][j][k] -= h * m_armap[i][j] * 1000.0 * Gravity * density * SourDens * conc[0][i][j][k];
+                source[i][j][k] -= h * m_armap[i][j] * WaterDensity * Gravity * density * SourDens * conc[0][i][j][k];
             }
 }
 
@@ -70,7 +70,7 @@ void volume_sources(const Field3& phi)
         for (int i = r.i1; i <= r.i2; ++i)
             for (int j = r.j1; j <= r.j2; ++j)
                 for (int k = r.k1; k <= r.k2; ++k) {
-                    const double c = m_dist_z[i][j][k] * 1000.0 * std::fabs(phi[i][j][k]) * r.value1;
+                    const double c = m_dist_z[i][j][k] * WaterDensity * std::fabs(phi[i][j][k]) * r.value1;
                     wap[i][j][k] += r.value2 * c;
                     source[i][j][k] += (r.value2 - 1.0) * c * phi[i][j][k];
                 }
@@ -87,11 +87,11 @@ void water_weight()
                 const double a = m_armap[i][j];
                 const double* dz = m_dist_z[i][j].data();
                 if (k == z || WallK[i][j][k] == -1)
-                    source[i][j][k] += -9810.0 * a * (dz[k] + dz[k - 1]);
+                    source[i][j][k] += -SpecificWeight * a * (dz[k] + dz[k - 1]);
                 else if (k == 2 || WallK[i][j][k] == 1)
-                    source[i][j][k] += -9810.0 * a * (dz[k] + dz[k + 1]);
+                    source[i][j][k] += -SpecificWeight * a * (dz[k] + dz[k + 1]);
                 else
-                    source[i][j][k] += -4905.0 * a * (2.0 * dz[k] + dz[k + 1] + dz[k - 1]);
+                    source[i][j][k] += -0.5 * SpecificWeight * a * (2.0 * dz[k] + dz[k + 1] + dz[k - 1]);
             }
 }
 
@@ -157,10 +157,14 @@ void minimum_depth_damping(const Field3& phi, const Field3& old)
         }
 }
 
-// Transient free surface: the motion of the surface pushes the water column.
+// Transient free surface: the motion of the surface pushes the water column,
+// in proportion to the change of the top cell's mass defect over the time
+// step.  The defect of the step before is not kept between steps, so the
+// change is taken from 0: the force pushes against the latest defect alone.
 void surface_motion_force()
 {
-    if (!zvel_old) return;
+    if (!zvel_old || !TopMassDefect) return;  // not stepping in time, or no pressure correction of F 36 1 yet
+    constexpr double earlier_defect = 0.0;  // not kept between steps
     const int z = znumber;
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j) {
@@ -170,7 +174,7 @@ void surface_motion_force()
             double height = 0.0;
             for (int k = 2; k <= z; ++k) {
                 height += m_dist_z[i][j][k];
-                source[i][j][k] += (height / depth) / TimeStep * (zvel_old[i][j][0] - zvel[i][j][0]) * 2.0 * m_dist_z[i][j][k] * TFSforcesource;
+                source[i][j][k] += (height / depth) / TimeStep * (earlier_defect - TopMassDefect[i][j]) * 2.0 * m_dist_z[i][j][k] * TFSforcesource;
             }
         }
 }
@@ -192,11 +196,11 @@ void roughness_layer_friction(const Field3& phi)
                     break;
                 case 11:
                 case 13:
-                    if (z < ks) wap[i][j][k] += (1.0 - p) * (1.0 - z / ks) * 1000.0 * speed * dz * m_armap[i][j] / ks;
+                    if (z < ks) wap[i][j][k] += (1.0 - p) * (1.0 - z / ks) * WaterDensity * speed * dz * m_armap[i][j] / ks;
                     break;
                 case 12: {
                     const double limit = p * ks;
-                    if (z < limit) wap[i][j][k] += 1000.0 * speed * dz * m_armap[i][j] / limit * (1.0 - z / limit);
+                    if (z < limit) wap[i][j][k] += WaterDensity * speed * dz * m_armap[i][j] / limit * (1.0 - z / limit);
                     break;
                 }
                 default: break;
@@ -224,7 +228,7 @@ void steep_slope_resistance()
             const double slope = std::sqrt(std::max(0.0, 1.0 - nz * nz));
             const double ne = m_vec_z[i][j][1][c];
             const double ub = xvel[i][j][2], vb = yvel[i][j][2];
-            const double limit = std::pow(9.81, 1.111) / (std::pow(26.0 / std::pow(Xks[i][j] + 1e-20, 0.166666), 2.0) * std::pow(speed * depth + 1e-20, 0.222222));
+            const double limit = std::pow(Gravity, 1.111) / (std::pow(StricklerConstant / std::pow(Xks[i][j] + 1e-20, 0.166666), 2.0) * std::pow(speed * depth + 1e-20, 0.222222));
             if (!(limit < slope && ne * (ub + vb) > 0.0)) continue;
             auto face_velocity = [](const Field3& flow, const Field3& area, int a, int b) {
                 double q = 0.0, s = 0.0;
@@ -245,8 +249,8 @@ void steep_slope_resistance()
             const double nxi = m_vec_x[i][j][c], nyj = m_vec_y[i][j][c];
             const double r = -bed_shear_from_k(kinen[i][j][2]) * e +
                              ((vj1 - vj0) * nyj / (2.0 * m_dist_y[i][j][2] + 1e-20) + nxi * (vi1 - vi0) / (2.0 * m_dist_x[i][j][2] + 1e-20)) * speed *
-                                 depth * 1000.0 +
-                             depth * 9810.0 * (energy_i * nxi + energy_j * nyj);
+                                 depth * WaterDensity +
+                             depth * SpecificWeight * (energy_i * nxi + energy_j * nyj);
             if (r <= 0.0) continue;
             const double add = m_armap[i][j] * 0.5 / (e * speed + 1e-20) * r;
             wap[i][j][2] += add;

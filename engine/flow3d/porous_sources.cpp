@@ -39,7 +39,7 @@ namespace zefra {
 
 namespace {
 
-const double LogLawFactor = std::log(30.0);  // ln(30 z / z) of the rough-wall law, E
+const double LogLawFactor = rough_wall_log(1.0, 1.0);  // E of the rough-wall law at y = ks
 constexpr double CMu75 = 0.1643168;          // C_mu^0.75
 constexpr double LayerK = 0.02;              // k held in the porous layer, m2/s2
 constexpr double Fixed = 1e30;               // central coefficient that holds a value

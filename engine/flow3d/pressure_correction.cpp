@@ -17,9 +17,9 @@
 #include "engine/common/run_exit.h"
 #include "engine/flow3d/higher_order.h"
 #include "engine/flow3d/out_blocks.h"
-#include "engine/flow3d/slabs.h"
 #include "engine/grid/columns.h"
 #include "engine/grid/multiblock.h"
+#include "engine/grid/slabs.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
@@ -300,7 +300,7 @@ void correction_cells(Layers layers, int i1, int i2)
             }
     if (FlagTFS == 1 && vertical)
         for (int i = i1; i <= i2; ++i)
-            for (int j = 2; j <= y; ++j) zvel[i][j][0] = source[i][j][z];
+            for (int j = 2; j <= y; ++j) TopMassDefect[i][j] = source[i][j][z];
 }
 
 // Out-blocks pass no water: no correction through their faces either.

@@ -3,6 +3,9 @@
 // out-block and block-joint tables and invAP / invAPC; writes `source` of the
 // momentum equations, the pressure-correction coefficients (ae … wat,
 // source), and then the corrected face fluxes, velocities and pressure.
+// With the transient free surface (F 36 1) the correction equation also
+// writes the mass defect of each top cell to TopMassDefect, for the
+// surface-motion force of the next w equation.
 #pragma once
 
 #include "engine/grid/layers.h"

@@ -17,7 +17,7 @@
 #include "engine/common/boogie.h"
 #include "engine/common/run_exit.h"
 #include "engine/flow3d/linear_solvers.h"
-#include "engine/flow3d/slabs.h"
+#include "engine/grid/slabs.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"

@@ -32,8 +32,8 @@
 #include "engine/flow3d/porous_sources.h"
 #include "engine/flow3d/pressure_correction.h"
 #include "engine/flow3d/pressure_level.h"
-#include "engine/flow3d/slabs.h"
 #include "engine/flow3d/stress_terms.h"
+#include "engine/grid/slabs.h"
 #include "engine/output/sprintflow.h"
 #include "engine/state/fields.h"
 #include "engine/state/state.h"
@@ -288,13 +288,13 @@ void bed_shear_stress()
     for (int i = 1; i <= xnumber + 1; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             if (log_law) {
-                const double e = std::max(std::log(30.0 * m_dist_z[i][j][2] / (Xks[i][j] + 1e-20)), 0.01) / Xkappa;
+                const double e = std::max(rough_wall_log(m_dist_z[i][j][2], Xks[i][j] + 1e-20), 0.01) / Xkappa;
                 const double u = xvel[i][j][2], v = yvel[i][j][2];
-                bedshear[i][j] = 1000.0 * (u * u + v * v) / (e * e);
+                bedshear[i][j] = WaterDensity * (u * u + v * v) / (e * e);
             } else if (algebraic) {
                 const double x = std::max(8.0 * m_dist_z[i][j][2] / (Xks[i][j] + 1e-7), 1.1);
                 const double u = xvel[i][j][2], v = yvel[i][j][2];
-                bedshear[i][j] = 1000.0 * 0.16 * (u * u + v * v) / (std::log(x) * std::log(x));
+                bedshear[i][j] = WaterDensity * 0.16 * (u * u + v * v) / (std::log(x) * std::log(x));
             } else if (FlagMaxShear == 0) {
                 bedshear[i][j] = bed_shear_from_k(kinen[i][j][2]);
             } else {

@@ -119,7 +119,7 @@ double eddy_viscosity(int i, int j, int k)
     if (k_epsilon_model()) return CMu * kk * kk / (e + 1e-20);
     if (k_omega_model()) return kk / (e + 1e-20);
     if (one_equation_model()) return kk;
-    return ArtEddyVisc / 1000.0;
+    return ArtEddyVisc / WaterDensity;
 }
 
 double horizontal_speed(int i, int j, int k)

@@ -21,7 +21,6 @@ namespace zefra {
 
 namespace {
 
-constexpr double SpecificWeight = WaterDensity * Gravity;  // 9810 N/m3
 constexpr double AngleOfRepose = 0.942;                   // rad, of the slope factor
 constexpr double Nu = KinematicViscosity;
 
@@ -141,7 +140,7 @@ ColumnFlow column_flow(int i, int j, double w, double ks)
     double below = 2.0 * m_dist_z[i][j][2];  // height of the bottom of cell k
     for (int k = 3; k <= znumber; ++k) {
         const double z = below + m_dist_z[i][j][k];
-        const double u_log = std::max(0.0, c.u_star / Kappa * std::log(30.0 * z / ks));
+        const double u_log = std::max(0.0, c.u_star / Kappa * rough_wall_log(z, ks));
         c.flux += 2.0 * rouse(z, c.depth, a, Z) * m_dist_z[i][j][k] * u_log;
         below += 2.0 * m_dist_z[i][j][k];
     }
@@ -307,7 +306,7 @@ void concEngelund()
     const int x = xnumber, y = ynumber, sizes = std::min(lnumber, SizeCapacity - 1);
     const double s = density, rho_s = WaterDensity * s;
     const double theta_c = std::fabs(shieldscoeff);
-    const double ks = std::pow(26.0 / ManArray[0], 6.0);  // roughness of the Strickler coefficient
+    const double ks = strickler_roughness(ManArray[0]);
 
     for (int l = 1; l <= sizes; ++l)
         for (int i = 1; i <= x + 1; ++i)

@@ -79,21 +79,25 @@ void columns(Body body)
 }
 
 // The profile shares of column (i, j) for size l and their volume sum
-// (sum over the water cells of share times volume).
+// (sum over the water cells of share times volume).  A loop over the columns
+// keeps one and refills it column by column.
 struct Profile {
     std::vector<double> share;
     double total = 0.0;
 };
 
-const Profile& profile(int l, int i, int j)
+void fill_profile(int l, int i, int j, Profile& p)
 {
-    static Profile p;
     p.share.resize(static_cast<std::size_t>(znumber) + 1);
     concentration_profile(i, j, l, p.share.data());
     p.total = 0.0;
     for (int k = 2; k <= znumber; ++k)
         if (OBlok[i][j][k] != 0) p.total += p.share[k] * cell_volume(i, j, k);
-    return p;
+}
+
+double ratio_of(const Profile& p, int i, int j)
+{
+    return p.total > 0.0 ? column_volume(i, j) / p.total : 1.0;
 }
 
 // Mean of the ghost cells k of a face, weighted by the water each carries,
@@ -163,8 +167,9 @@ void column_fluxes_from_cells()
 
 double near_bed_ratio(int l, int i, int j)
 {
-    const Profile& p = profile(l, i, j);
-    return p.total > 0.0 ? column_volume(i, j) / p.total : 1.0;
+    Profile p;
+    fill_profile(l, i, j, p);
+    return ratio_of(p, i, j);
 }
 
 void start_column_sediment()
@@ -209,8 +214,9 @@ void column_sediment_coefficients()
     horizontal_sediment_coefficients(ColumnLayer);
 
     const int L = sizes();
+    Profile p;
     for (int l = 1; l <= L; ++l)
-        columns([l](int i, int j) {
+        columns([l, &p](int i, int j) {
             at[l][i][j][0] = ab[l][i][j][0] = 0.0;
             if (!water_column(i, j)) {
                 ap[l][i][j][0] = Blocked;
@@ -218,7 +224,11 @@ void column_sediment_coefficients()
             }
             // Water entering through an opening on a joint line dilutes the column.
             const double opening = std::max(-joint_opening_flux(i, j, 0), 0.0);
-            const double settling = bed_column(i, j) ? std::max(fallvelo[l], 0.0) * m_armap[i][j] * near_bed_ratio(l, i, j) : 0.0;
+            double settling = 0.0;
+            if (bed_column(i, j)) {
+                fill_profile(l, i, j, p);
+                settling = std::max(fallvelo[l], 0.0) * m_armap[i][j] * ratio_of(p, i, j);
+            }
             ap[l][i][j][0] = ae[i][j][0] + aw[i][j][0] + an[i][j][0] + as[i][j][0] + opening + settling;
         });
 }
@@ -254,6 +264,7 @@ void limit_column_pickup(int l)
 void spread_column_sediment()
 {
     const int x = xnumber, L = sizes();
+    Profile p;
     for (int l = 1; l <= L; ++l) {
         const Field3 c = conc[l];
         columns([&](int i, int j) {
@@ -262,7 +273,7 @@ void spread_column_sediment()
                 for (int k = 1; k <= znumber; ++k) cells[k] = 0.0;
                 return;
             }
-            const Profile& p = profile(l, i, j);
+            fill_profile(l, i, j, p);
             const double scale = p.total > 0.0 ? conc2D[l][i][j][0] * column_volume(i, j) / p.total : 0.0;
             for (int k = 2; k <= znumber; ++k) cells[k] = OBlok[i][j][k] != 0 ? scale * p.share[k] : 0.0;
             cells[1] = cells[2];  // the bed face shows the bed cell's value

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/common/boogie.h"
+#include "engine/common/physics.h"
 #include "engine/common/status.h"
 #include "engine/flow3d/coefficients.h"
 #include "engine/flow3d/higher_order.h"
@@ -74,6 +75,28 @@ inline bool wall_below(int i, int j, int k)
     return k > 2 && (WallK[i][j][k] == 1 || WallK[i][j][k - 1] == -1 || blocked(i, j, k - 1));
 }
 
+// The secondary current of F 158: SentripentalVelo carries the sediment
+// across every J-face besides the water's own flux (mass units, as flow2).
+inline double secondary_current(int i, int j, int k)
+{
+    return m_ar_y[i][j][k] * SentripentalVelo * WaterDensity;
+}
+
+// The water's flux across J-face (i, j, k) as the sediment sees it: the
+// flow's, plus the secondary current when F 158 asks for it.
+inline double sediment_flux_j(int i, int j, int k)
+{
+    return FlagSentripental == 1 ? flow2[i][j][k] + secondary_current(i, j, k) : flow2[i][j][k];
+}
+
+// The water's upward flux through the top of cell k as the sediment sees it
+// (volume units): none under a depth-averaged flow (F 44 1), whose cells
+// carry no vertical flux, whatever flow3 holds (a result file of a 3D run).
+inline double sediment_flux_k(int i, int j, int k)
+{
+    return Flag2Dim == 1 ? 0.0 : ToVolume * flow3[i][j][k];
+}
+
 // Horizontal faces against walls and out-blocks, and every face of a
 // blocked cell, couple nothing.
 void clear_horizontal_walls(Layers layers)
@@ -105,10 +128,6 @@ void coeffe_setup()
 void horizontal_sediment_coefficients(Layers layers)
 {
     const int x = xnumber, y = ynumber, z = znumber, k1 = layers.first, k2 = layers.last;
-    if (FlagSentripental == 1)
-        for (int i = 2; i <= x; ++i)
-            for (int j = 1; j <= y + 1; ++j)
-                for (int k = k1; k <= k2; ++k) flow2[i][j][k] += m_ar_y[i][j][k] * SentripentalVelo * 1000.0;
 
     // Horizontal faces in volume-flux units; diffusion only on inner faces and
     // only when horizontal sediment diffusion is on.  diff is the eddy
@@ -132,7 +151,7 @@ void horizontal_sediment_coefficients(Layers layers)
                 const double d0 = m_dist_y[i][j][k], d1 = m_dist_y[i][j + 1][k], sum = d0 + d1 + Tiny;
                 const double gf = (d0 * diff[i][j + 1][k] + d1 * diff[i][j][k]) / sum;
                 const bool diffusive = FlagDiffNonVert != 0 && j != 1 && j != y;
-                sediment_face(ToVolume * flow2[i][j][k], gf * m_ar_y[i][j][k] * TurbMultHor * invSchmidt[0] / sum, diffusive, an[i][j][k], as[i][j + 1][k]);
+                sediment_face(ToVolume * sediment_flux_j(i, j, k), gf * m_ar_y[i][j][k] * TurbMultHor * invSchmidt[0] / sum, diffusive, an[i][j][k], as[i][j + 1][k]);
             }
 
     // Second-order upwind (F 27 1, the cells only) or, on multi-block grids,
@@ -142,6 +161,15 @@ void horizontal_sediment_coefficients(Layers layers)
     const bool second = !layers.column() && second_order_sediment();
     if (SedimentScheme == 1 && !second)
         log_append("Second-order scheme of F 27 not available: first-order sediment coefficients used\n");
+    // Those routines read the flow's J-fluxes themselves: the secondary
+    // current is lent to flow2 for them and flow2 is given back unchanged.
+    std::vector<double> flow_j;
+    if ((second || MBNo > 0) && FlagSentripental == 1) {
+        flow_j.assign(flow2.data(), flow2.data() + flow2.size());
+        for (int i = 2; i <= x; ++i)
+            for (int j = 1; j <= y + 1; ++j)
+                for (int k = k1; k <= k2; ++k) flow2[i][j][k] = sediment_flux_j(i, j, k);
+    }
     if (second) {
         const std::vector<double> kept(gama.data(), gama.data() + gama.size());
         const double* d = diff.data();
@@ -175,6 +203,7 @@ void horizontal_sediment_coefficients(Layers layers)
                         for (const Field3* a : {&aee, &aww, &ann, &ass}) (*a)[i][j][k] *= ToVolume;
                 }
     }
+    if (!flow_j.empty()) std::copy(flow_j.begin(), flow_j.end(), flow2.data());
 
     // Bed-form smoothing: extra mixing along the bed proportional to the
     // speed, whichever scheme gave the coefficients (not on the columns).
@@ -215,10 +244,6 @@ void coeffe_setup2()
     Boogie log;
     if (log_unavailable(log)) return;
     const int x = xnumber, y = ynumber, z = znumber, sizes = std::min(lnumber, SizeCapacity - 1);
-    if (Flag2Dim == 1)
-        for (int i = 0; i <= x + 1; ++i)
-            for (int j = 0; j <= y + 1; ++j)
-                for (int k = 1; k <= z; ++k) flow3[i][j][k] = 0.0;
     if (debugging == 'E') set_status(mc_message, "In coeffe_setup2");
 
     const bool second = second_order_sediment();
@@ -232,7 +257,7 @@ void coeffe_setup2()
                 // Faces between k and k+1: the net upward volume flux is the
                 // water flux minus settling.
                 for (int k = 2; k <= z - 1; ++k) {
-                    const double flux = ToVolume * flow3[i][j][k] - settling;
+                    const double flux = sediment_flux_k(i, j, k) - settling;
                     const double sum = dz[k] + dz[k + 1] + Tiny;
                     const double gf = (diff[i][j][k + 1] * dz[k] + diff[i][j][k] * dz[k + 1]) * TurbMultVert * invSchmidt[l] / sum;
                     const double conductance = gf * area / sum;
@@ -249,7 +274,7 @@ void coeffe_setup2()
                     // water's own vertical flux is carried by second-order
                     // upwind below.
                     const double diffusion = conductance * power_law(settling, conductance);
-                    const double water = ToVolume * flow3[i][j][k];
+                    const double water = sediment_flux_k(i, j, k);
                     top[k] = diffusion + std::max(settling, 0.0) + std::max(-water, 0.0);
                     bottom[k + 1] = diffusion + std::max(-settling, 0.0) + std::max(water, 0.0);
                 }
@@ -267,7 +292,7 @@ void coeffe_setup2()
                     double *top2 = catt[l][i][j].data(), *bottom2 = cabb[l][i][j].data();
                     for (int k = 1; k <= z + 1; ++k) top2[k] = bottom2[k] = 0.0;
                     for (int k = 3; k <= z - 1; ++k) {
-                        const double water = ToVolume * flow3[i][j][k];
+                        const double water = sediment_flux_k(i, j, k);
                         if (water > 0.0 && open(k) && open(k - 1)) {
                             const double extra = water * (dz[k] / (dz[k] + dz[k - 1] + Tiny));  // (r - 1) |F|
                             bottom[k + 1] += extra;

@@ -27,7 +27,6 @@ namespace zefra {
 
 namespace {
 
-constexpr double SpecificWeight = WaterDensity * Gravity;  // 9810 N/m3
 constexpr double MinShear = 0.0001;                        // N/m2: below it the shear velocity is fixed
 constexpr double MinShearVelocity = 0.00031622776601683794;  // sqrt(MinShear / 1000)
 constexpr double NoSuspension = 10.0;                      // Rouse number above which nothing is suspended

@@ -21,9 +21,9 @@
 #include "engine/common/physics.h"
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
-#include "engine/flow3d/opening_faces.h"
 #include "engine/grid/columns.h"
 #include "engine/grid/multiblock.h"
+#include "engine/grid/opening_faces.h"
 #include "engine/input/text_scanner.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
@@ -40,12 +40,6 @@
 namespace zefra {
 
 namespace {
-
-// Strickler's roughness height from the Manning-Strickler coefficient.
-double strickler_roughness(double m)
-{
-    return std::pow(26.0 / m, 6.0);
-}
 
 bool cold()
 {

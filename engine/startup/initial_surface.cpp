@@ -33,6 +33,7 @@
 #include "engine/state/state_grid.h"
 #include "engine/state/state_run.h"
 #include "engine/state/state_sediment.h"
+#include "engine/turbulence/model_constants.h"
 
 namespace zefra {
 
@@ -360,7 +361,7 @@ void log_law_velocities(Boogie& log)
     for (int i = 1; i <= xnumber; ++i) {
         const double tau = 0.25 * (grade[i] + grade[i - 1]) * Gravity * WaterDensity * (radius[i] + radius[i - 1]);
         const double ustar = std::sqrt(std::max(tau, 0.0) / WaterDensity);
-        const double ks = std::clamp(std::pow(26.0 / ManArray[i], 6.0), 1e-7, 1.0);
+        const double ks = std::clamp(strickler_roughness(ManArray[i]), 1e-7, 1.0);
         double weights = 0.0, weighted = 0.0;
         for (int j = 2; j <= ynumber; ++j) {
             const double depth = column_depth(i, j);
@@ -372,7 +373,7 @@ void log_law_velocities(Boogie& log)
             }
             for (int k = 2; k <= znumber; ++k) {
                 const double y = centre_height(i, j, k);
-                xvel[i][j][k] = ustar / Kappa * std::log(30.0 * y / ks);
+                xvel[i][j][k] = ustar / Kappa * rough_wall_log(y, ks);
                 const double w = 0.5 * (m_ar_x[i - 1][j][k] + m_ar_x[i][j][k]);
                 weights += w;
                 weighted += w * xvel[i][j][k];

@@ -17,6 +17,7 @@
 #include "engine/state/state_porous.h"
 #include "engine/state/state_quality.h"
 #include "engine/state/state_sediment.h"
+#include "engine/state/state_surface.h"
 
 namespace zefra {
 
@@ -95,6 +96,7 @@ void allocate_all(Allocation& a)
     for (Field3* p : {&xvel_old, &yvel_old, &zvel_old, &kinen_old, &epsilon_old}) a.need(*p, cells, transient);
     for (Field3* p : {&xvel_old2, &yvel_old2, &zvel_old2}) a.need(*p, cells, transient && FlagTimeOrder != 0);
     for (Field3* p : {&kinen_old2, &epsilon_old2}) a.need(*p, cells, transient && FlagTimeOrder >= 2);
+    a.need(TopMassDefect, plan, FlagTFS == 1);
 
     // Temperature and water-quality components.
     a.need(temp, cells_ghost, FlagTemp == 1);

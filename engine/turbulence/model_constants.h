@@ -8,6 +8,8 @@
 // Reads TurbulenceModel; writes nothing.
 #pragma once
 
+#include <cmath>
+
 #include "engine/common/physics.h"
 #include "engine/state/state_turbulence.h"
 
@@ -96,6 +98,14 @@ constexpr double SaCv1 = 7.1;
 constexpr double SaKappa = 0.41;
 constexpr double SaCw1 = 3.239;              // c_b1 / kappa^2 + (1 + c_b2) / sigma
 constexpr double SaCrossDiffusion = 933.0;   // rho c_b2 / sigma, c_b2 = 0.622
+
+// The logarithm of the rough-wall log law u / u* = ln(30 y / ks) / kappa at
+// the distance y from a wall of roughness ks.  Callers floor it to suit their
+// law; it is evaluated as written, ln of (30 y) / ks.
+inline double rough_wall_log(double y, double ks)
+{
+    return std::log(30.0 * y / ks);
+}
 
 // Bed shear stress from the turbulent kinetic energy of the bed cell,
 // tau = rho C_mu^0.5 k, in the local-equilibrium wall layer.

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/common/boogie.h"
-#include "engine/flow3d/slabs.h"
+#include "engine/grid/slabs.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"

@@ -21,8 +21,8 @@
 #include "engine/common/boogie.h"
 #include "engine/common/physics.h"
 #include "engine/common/run_exit.h"
-#include "engine/flow3d/slabs.h"
 #include "engine/grid/multiblock.h"
+#include "engine/grid/slabs.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
@@ -35,6 +35,7 @@ namespace {
 
 constexpr double Fixed = 1e30;  // central coefficient that fixes a value
 constexpr double MinK = 1e-9;
+constexpr double NoWallDistance = 1000.0;  // the distance of a side without a wall: farther than any wall
 
 enum class Side { I, J, Bed, Roof };
 
@@ -153,7 +154,7 @@ void for_each_wall_face(int i, int j, int k, Visit visit)
 // The rough-wall log law: velocity at y over u*, its logarithm floored.
 double log_law(const WallFace& w, double floor)
 {
-    return std::max(std::log(30.0 * w.y / w.ks), floor) / w.kappa;
+    return std::max(rough_wall_log(w.y, w.ks), floor) / w.kappa;
 }
 
 // The log law of wallall, with the bed-form laws at the bed (WallChoiseForm).
@@ -354,9 +355,9 @@ void wall()
         for (int j = 2; j <= ynumber; ++j)
             for (int k = 2; k <= znumber; ++k) {
                 if (Wall[i][j][k] == 0) continue;
-                const double yi = WallI[i][j][k] != 0 ? i_face(i, j, k, WallI[i][j][k]).y : 1000.0;
-                const double yj = WallJ[i][j][k] != 0 ? j_face(i, j, k, WallJ[i][j][k]).y : 1000.0;
-                const double yk = WallK[i][j][k] != 0 ? k_face(i, j, k, WallK[i][j][k]).y : 1000.0;
+                const double yi = WallI[i][j][k] != 0 ? i_face(i, j, k, WallI[i][j][k]).y : NoWallDistance;
+                const double yj = WallJ[i][j][k] != 0 ? j_face(i, j, k, WallJ[i][j][k]).y : NoWallDistance;
+                const double yk = WallK[i][j][k] != 0 ? k_face(i, j, k, WallK[i][j][k]).y : NoWallDistance;
                 const double y = std::min({yi, yj, yk});
                 if (y < 1e-10) {
                     Boogie log;

@@ -6,9 +6,11 @@
 // READMEs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -240,13 +242,20 @@ TEST(FreeSurface, BumpDrawsTheSurfaceDownAsTheEnergyEquationSays)
 }
 
 // A closed basin, 100 m x 20 m, filled with 2 m3/s through its upstream end
-// for 100 s with the kinematic method: 0.1 m rise.
+// for `seconds` 1 s steps with the kinematic method.
+void fill_basin(int seconds)
+{
+    write_koordina(11, 5, [](int i, int j) { return Node{10.0 * (i - 1), 5.0 * (j - 1), 100.0}; });
+    test::write_file("control", "G 1 11 5 6 1\nW 1 35 2.0 102.0\nG 7 0 1 2 5 2 6 0 0 2.0 0 0 0\nF 33 1 5\nF 36 1\nK 1 " +
+                                    std::to_string(seconds) + " 50000\nF 2 W\n");
+}
+
+// In 100 s the basin rises by 0.1 m.
 TEST(FreeSurface, KinematicBasinRisesAtTheInflowOverItsArea)
 {
     ZEFRA_HEAVY_CASE();
     test::CaseFolder folder;
-    write_koordina(11, 5, [](int i, int j) { return Node{10.0 * (i - 1), 5.0 * (j - 1), 100.0}; });
-    test::write_file("control", "G 1 11 5 6 1\nW 1 35 2.0 102.0\nG 7 0 1 2 5 2 6 0 0 2.0 0 0 0\nF 33 1 5\nF 36 1\nK 1 100 50000\nF 2 W\n");
+    fill_basin(100);
     ASSERT_EQ(run_case(), 1);
     double volume = 0.0, area = 0.0;
     for (int i = 2; i <= xnumber; ++i)
@@ -257,6 +266,32 @@ TEST(FreeSurface, KinematicBasinRisesAtTheInflowOverItsArea)
     EXPECT_NEAR(stime, 100.0, 1e-9);
     EXPECT_NEAR((volume / area - 2.0) / (2.0 * 100.0 / area), 1.0, 0.001);
     EXPECT_TRUE(std::filesystem::exists("surflog"));
+}
+
+// The mass defect of the top cells, which the surface-motion force pushes
+// against, has a field of its own: the column rows (k = 0) of the result
+// file keep w = 0 instead of showing the defect, in kg/s, as a velocity.
+TEST(FreeSurface, TopCellDefectStaysOutOfTheResultVelocities)
+{
+    test::CaseFolder folder;
+    fill_basin(5);
+    ASSERT_EQ(run_case(), 1);
+    double largest = 0.0;
+    for (int i = 2; i <= xnumber; ++i)
+        for (int j = 2; j <= ynumber; ++j) largest = std::max(largest, std::fabs(TopMassDefect[i][j]));
+    EXPECT_GT(largest, 1.0);  // the filling basin leaves a defect of many kg/s
+    std::istringstream result(test::read_file("result"));
+    std::string line;
+    int column_rows = 0;
+    while (std::getline(result, line)) {
+        char letter = 0;
+        int i = 0, j = 0, k = 0;
+        double u = 0.0, v = 0.0, w = 0.0;
+        if (std::sscanf(line.c_str(), "%c %d %d %d %lf %lf %lf", &letter, &i, &j, &k, &u, &v, &w) != 7 || letter != 'G' || k != 0) continue;
+        ++column_rows;
+        EXPECT_EQ(w, 0.0) << line;
+    }
+    EXPECT_EQ(column_rows, (xnumber + 1) * (ynumber + 1));
 }
 
 }  // namespace

@@ -105,7 +105,8 @@ TEST(PressureCorrection, TransientSurfaceKeepsTheTopDefect)
     flow3.fill(0.0);
     flow3[3][3][znumber - 1] = 7.0;
     pressure_correction();
-    EXPECT_DOUBLE_EQ(zvel[3][3][0], 7.0);
+    EXPECT_DOUBLE_EQ(TopMassDefect[3][3], 7.0);
+    EXPECT_EQ(zvel[3][3][0], 0.0);  // the velocities keep their own values
 }
 
 TEST(Residuals, ExactFieldHasNoResidualAndUnsetScalesStopTheRun)

@@ -10,12 +10,26 @@
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
 #include "engine/state/state_turbulence.h"
+#include "engine/turbulence/model_constants.h"
 #include "engine/turbulence/wall_laws.h"
 #include "tests/support/case_folder.h"
 #include "tests/support/grids.h"
 
 namespace zefra {
 namespace {
+
+// The rough-wall law starts from zero velocity at ks / 30 and gains
+// ln(10) / kappa per decade; a Strickler coefficient of 26 is a bed of 1 m
+// roughness, one of 52 a 64th of that.
+TEST(WallLaws, LogLawAndStricklerRoughnessByHand)
+{
+    EXPECT_NEAR(rough_wall_log(0.05 / 30.0, 0.05), 0.0, 1e-15);
+    EXPECT_NEAR(rough_wall_log(0.5, 0.05) - rough_wall_log(0.05, 0.05), std::log(10.0), 1e-14);
+    EXPECT_DOUBLE_EQ(rough_wall_log(0.2, 0.1), std::log(60.0));
+    EXPECT_DOUBLE_EQ(strickler_roughness(26.0), 1.0);
+    EXPECT_DOUBLE_EQ(strickler_roughness(52.0), 1.0 / 64.0);
+    EXPECT_DOUBLE_EQ(SpecificWeight, 9810.0);
+}
 
 // 4 x 4 x 4 cells of 2 x 1 x 0.2 m; bed cell centres 0.1 m above the bed.
 void walled_box(double ks)

@@ -5,7 +5,7 @@
 //   side  1 / -1: I-faces on node line 1 / xnumber, patch (j, k), ghost i = 1 / xnumber+1
 //   side  2 / -2: J-faces on node line 1 / ynumber, patch (i, k), ghost j = 1 / ynumber+1
 //   side  3 / -3: K-faces at the bed / surface,     patch (i, j), ghost k = 1 / znumber+1
-#include "engine/flow3d/opening_faces.h"
+#include "engine/grid/opening_faces.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -16,7 +16,7 @@
 #include "engine/flow3d/face_fluxes.h"
 #include "engine/flow3d/higher_order.h"
 #include "engine/flow3d/pressure_correction.h"
-#include "engine/flow3d/slabs.h"
+#include "engine/grid/slabs.h"
 #include "engine/state/fields.h"
 #include "engine/state/state.h"
 #include "engine/state/state_flow.h"

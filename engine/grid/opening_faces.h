@@ -2,7 +2,9 @@
 // the grid: which ghost cell feeds each face, its area, its normal and the
 // direction the opening's water takes through it.
 // Reads the IO records and the geometry (xval, yval, m_ar_*, m_vec_*);
-// start_opening writes the ghost velocities of an opening.
+// start_opening writes the flow's ghost velocities (xvel, yvel, zvel) of an
+// opening.  It sits with the grid so that both the flow start-up and the 3D
+// boundary values, a layer above it, can call it.
 #pragma once
 
 #include <vector>
