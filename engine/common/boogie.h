@@ -1,6 +1,8 @@
 // The log file `boogie` in the working directory.  The control-file reader
 // starts it afresh at the beginning of a run; every other routine opens it for
-// appending, writes and closes it again before returning.
+// appending, writes and closes it again before returning.  A routine that
+// writes only sometimes (warnings, reports of some iterations) opens it at
+// its first message, so that a call with nothing to say leaves the log alone.
 #pragma once
 
 #include <cstdio>
@@ -12,7 +14,9 @@ constexpr const char* LogOpenFailure = "cannot open file 'boogie' ";
 
 class Boogie {
 public:
-    enum class Mode { Append, Fresh };
+    // OnFirstPrint: opened for appending by the first print(); until then
+    // is_open() is false.  A log closed by close() stays closed.
+    enum class Mode { Append, Fresh, OnFirstPrint };
 
     explicit Boogie(Mode mode = Mode::Append);
     ~Boogie();
@@ -26,11 +30,14 @@ public:
     void close();
 
     // Ends the run with `status` when the log could not be opened (mc_message
-    // already says "cannot open file 'boogie' ").
+    // already says "cannot open file 'boogie' ").  Not for OnFirstPrint.
     void require(int status) const;
 
 private:
+    void open(Mode mode);
+
     std::FILE* fp_ = nullptr;
+    bool deferred_ = false;  // OnFirstPrint, not printed to yet
 };
 
 // The convention of the numerical kernels: a kernel that cannot open the log
