@@ -18,7 +18,7 @@
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
 #include "engine/grid/columns.h"
-#include "engine/sediment/restart_files.h"
+#include "engine/output/restart_files.h"
 #include "engine/sediment/size_equation.h"
 #include "engine/sediment/suspended_sediment.h"
 #include "engine/state/fields.h"

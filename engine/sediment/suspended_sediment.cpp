@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/common/arith.h"
 #include "engine/common/boogie.h"
 #include "engine/common/physics.h"
 #include "engine/common/status.h"
+#include "engine/input/restart_files.h"
 #include "engine/sediment/bed_composition.h"
 #include "engine/sediment/sediment_coefficients.h"
 #include "engine/sediment/sediment_fluxes.h"
@@ -38,16 +38,6 @@ constexpr int ReportInterval = 100;
 int sizes()
 {
     return std::min(lnumber, SizeCapacity - 1);
-}
-
-// Whether a conres file is there: then the first iteration keeps the bed
-// cells it gave.
-bool restart_file_found()
-{
-    std::FILE* fp = std::fopen("conres", "r");
-    if (!fp) return false;
-    std::fclose(fp);
-    return true;
 }
 
 // Sediment entering through openings on the joint lines (G 7 sides 11 ...
@@ -225,7 +215,8 @@ void suspsed()
     if (!conc || iter_morph < 1) return;
     if (debugging != 'E') set_status(mc_message, "In suspended load calculation");
     const int L = sizes();
-    const bool restart = restart_file_found();
+    // With a conres file the first iteration keeps the bed cells it gave.
+    const bool restart = conres_present();
     const bool solve_lines = FlagSedimSolver == 1 && !(SedimentScheme == 1 && second_order_sediment());
     double previous = 1000.0;  // mean residual of the iteration before
 
