@@ -1,0 +1,40 @@
+// Forces of the pressure on the out-blocks, from the pressure of the cells
+// just outside each face of the box times the area and direction of that
+// face; the shear on the faces is left out.
+#include "engine/output/force_log.h"
+
+#include <cstdio>
+
+#include "engine/common/run_exit.h"
+#include "engine/common/status.h"
+#include "engine/state/fields.h"
+#include "engine/state/state_tables.h"
+
+namespace zefra {
+
+void write_forces()
+{
+    std::FILE* fp = std::fopen(ForceLogFile, "a");
+    if (!fp) {
+        set_status(mc_message, "cannot open file 'forcelog' ");
+        end_run(-3);
+    }
+    for (int n = 1; n <= OutBlockNo; ++n) {
+        const OutBlockRecord& b = OutBlock[n];
+        double force[2] = {0.0, 0.0};
+        for (int c = 0; c < 2; ++c) {
+            for (int i = b.i1; i <= b.i2; ++i)
+                for (int k = b.k1; k <= b.k2; ++k)
+                    force[c] += Pres[i][b.j1 - 1][k] * m_ar_y[i][b.j1 - 1][k] * m_vec_y[i][b.j1 - 1][c] -
+                                Pres[i][b.j2 + 1][k] * m_ar_y[i][b.j2][k] * m_vec_y[i][b.j2][c];
+            for (int j = b.j1; j <= b.j2; ++j)
+                for (int k = b.k1; k <= b.k2; ++k)
+                    force[c] += Pres[b.i1 - 1][j][k] * m_ar_x[b.i1 - 1][j][k] * m_vec_x[b.i1 - 1][j][c] -
+                                Pres[b.i2 + 1][j][k] * m_ar_x[b.i2][j][k] * m_vec_x[b.i2][j][c];
+        }
+        std::fprintf(fp, "Forces on block %d : %lg, %lg N in x and y direction\n", n, force[0], force[1]);
+    }
+    std::fclose(fp);
+}
+
+}  // namespace zefra
