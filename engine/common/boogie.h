@@ -40,10 +40,12 @@ private:
     bool deferred_ = false;  // OnFirstPrint, not printed to yet
 };
 
-// The convention of the numerical kernels: a kernel that cannot open the log
-// returns without computing, so that a run on a full or read-only disk stops
-// at the next step that must log (with status -3) instead of going on
-// unrecorded.  mc_message already says "cannot open file 'boogie' ".
+// An older convention of some numerical kernels: a kernel that cannot open
+// the log returns without computing.  A kernel need not check: a run on a
+// full or read-only disk stops at the next step that must log (the reporting
+// step of the outer iteration, with status -3), and a kernel that writes only
+// sometimes opens the log with Mode::OnFirstPrint.  mc_message already says
+// "cannot open file 'boogie' ".
 inline bool log_unavailable(const Boogie& log)
 {
     return !log.is_open();

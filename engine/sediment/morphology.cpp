@@ -318,8 +318,7 @@ void morphology()
 
     suspsed();
     if (!conc) return;
-    Boogie after;
-    if (log_unavailable(after)) return;
+    Boogie after(Boogie::Mode::OnFirstPrint);
     const Setter setter = morphological_time_step(bed_rates());
     total_concentration();
     if (FillPart >= 1e-10) accelerate(after, volume);

@@ -212,8 +212,7 @@ void horizontal_sediment_coefficients(Layers layers)
 
 void coeffe_setup2()
 {
-    Boogie log;
-    if (log_unavailable(log)) return;
+    Boogie log(Boogie::Mode::OnFirstPrint);
     const int x = xnumber, y = ynumber, z = znumber, sizes = std::min(lnumber, SizeCapacity - 1);
     if (Flag2Dim == 1)
         for (int i = 0; i <= x + 1; ++i)

@@ -252,8 +252,7 @@ void suspsed()
         }
         const bool converged = reporting && R / L < conv_morph;
 
-        Boogie log;
-        if (log_unavailable(log)) return;
+        Boogie log(Boogie::Mode::OnFirstPrint);
         if (reporting) log.print("Trap efficiency after %d iter: all values in kg/s\n", n);
         for (int l = 1; l <= L; ++l) {
             const Balance& b = balance[l];
