@@ -9,6 +9,20 @@ namespace zefra {
 
 Boogie::Boogie(Mode mode)
 {
+    if (mode == Mode::OnFirstPrint)
+        deferred_ = true;
+    else
+        open(mode);
+}
+
+Boogie::Boogie(Mode mode, int status) : Boogie(mode)
+{
+    required_ = true;
+    status_ = status;
+}
+
+void Boogie::open(Mode mode)
+{
     fp_ = std::fopen(LogFileName, mode == Mode::Fresh ? "w" : "a");
     if (!fp_) set_status(mc_message, LogOpenFailure);
 }
@@ -22,10 +36,16 @@ void Boogie::close()
 {
     if (fp_) std::fclose(fp_);
     fp_ = nullptr;
+    deferred_ = false;
 }
 
 void Boogie::print(const char* format, ...)
 {
+    if (deferred_) {
+        deferred_ = false;
+        open(Mode::Append);
+        if (!fp_ && required_) end_run(status_);
+    }
     if (!fp_) return;
     va_list args;
     va_start(args, format);

@@ -1,10 +1,11 @@
 // The log file `boogie` in the working directory.  The control-file reader
 // starts it afresh at the beginning of a run; every other routine opens it for
-// appending, writes and closes it again before returning.
+// appending, writes and closes it again before returning.  A routine that
+// writes only sometimes (warnings, reports of some iterations) opens it at
+// its first message, so that a call with nothing to say leaves the log alone.
 #pragma once
 
 #include <cstdio>
-#include <optional>
 
 namespace zefra {
 
@@ -13,9 +14,15 @@ constexpr const char* LogOpenFailure = "cannot open file 'boogie' ";
 
 class Boogie {
 public:
-    enum class Mode { Append, Fresh };
+    // OnFirstPrint: opened for appending by the first print(); until then
+    // is_open() is false.  A log closed by close() stays closed.
+    enum class Mode { Append, Fresh, OnFirstPrint };
 
     explicit Boogie(Mode mode = Mode::Append);
+
+    // OnFirstPrint, and a log that cannot be opened then ends the run with
+    // `status` (mc_message says "cannot open file 'boogie' ").
+    Boogie(Mode mode, int status);
     ~Boogie();
     Boogie(const Boogie&) = delete;
     Boogie& operator=(const Boogie&) = delete;
@@ -27,45 +34,16 @@ public:
     void close();
 
     // Ends the run with `status` when the log could not be opened (mc_message
-    // already says "cannot open file 'boogie' ").
+    // already says "cannot open file 'boogie' ").  Not for OnFirstPrint.
     void require(int status) const;
 
 private:
+    void open(Mode mode);
+
     std::FILE* fp_ = nullptr;
-};
-
-// The convention of the numerical kernels: a kernel that cannot open the log
-// returns without computing, so that a run on a full or read-only disk stops
-// at the next step that must log (with status -3) instead of going on
-// unrecorded.  mc_message already says "cannot open file 'boogie' ".
-inline bool log_unavailable(const Boogie& log)
-{
-    return !log.is_open();
-}
-
-// The log of a routine that writes only sometimes: opened at its first
-// message, so that a routine with nothing to say does not touch the file.
-// When it cannot be opened the run ends with `status`.
-class LogOnDemand {
-public:
-    explicit LogOnDemand(int status) : status_(status) {}
-
-    Boogie& get()
-    {
-        if (!log_) {
-            log_.emplace();
-            log_->require(status_);
-        }
-        return *log_;
-    }
-    void close()
-    {
-        if (log_) log_->close();
-    }
-
-private:
-    int status_;
-    std::optional<Boogie> log_;
+    bool deferred_ = false;  // OnFirstPrint, not printed to yet
+    bool required_ = false;  // the run ends with status_ when the deferred open fails
+    int status_ = 0;
 };
 
 // Appends one formatted message to the log; false when the log cannot be

@@ -246,8 +246,7 @@ void open_sides(Layers layers)
 
 void boundary_values(Layers layers)
 {
-    Boogie log;
-    log.require(-3);
+    Boogie log(Boogie::Mode::OnFirstPrint, -3);
     if (IONo == 0) default_outflow(log, layers);
     if (!layers.column()) free_surface();
     if (IONo >= 1) openings(layers);

@@ -6,8 +6,8 @@
 // Reads the pressure, the face fluxes, the velocities and the surface
 // settings (G 6, F 36, F 58, F 108, F 142, F 143, F 154); writes zval, the
 // geometry, the ghost velocities, the face fluxes, Surfaces[4] and
-// Surfaces[5], stime, the top-cell vertical velocity (surface_tfs) and the
-// file `surflog` (surface_tfs).
+// Surfaces[5], stime, the top-cell vertical velocity (surface_tfs) and,
+// through output/surface_log, the file `surflog` (surface_tfs).
 #pragma once
 
 #include "engine/grid/layers.h"

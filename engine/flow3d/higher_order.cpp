@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/common/boogie.h"
 #include "engine/flow3d/coefficients.h"
 #include "engine/flow3d/discrete_equation.h"
 #include "engine/flow3d/linear_solvers.h"
@@ -317,8 +316,6 @@ void central_faces(int equation, int i1, int i2)
 
 void second_order(int scheme, int equation)
 {
-    Boogie log;
-    if (log_unavailable(log)) return;
     coefficients_filled_by(scheme);
     for (const Field3* a : twelve()) a->fill(0.0);
     gather_cells(water_gathering(scheme, equation), 2, xnumber);
@@ -382,8 +379,6 @@ void convection_coefficients(int equation, int scheme, bool on_slabs)
 
 void sediment_coefficients_SOU(double multiplier)
 {
-    Boogie log;
-    if (log_unavailable(log)) return;
     coefficients_filled_by(SecondOrderUpwind);
     for (const Field3* a : twelve()) a->fill(0.0);
     gather_cells({SecondOrderUpwind, multiplier, true}, 2, xnumber);

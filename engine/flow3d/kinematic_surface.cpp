@@ -15,17 +15,16 @@
 // Called by the outer iteration at the end of every time step.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/common/boogie.h"
 #include "engine/common/physics.h"
-#include "engine/common/run_exit.h"
 #include "engine/flow3d/boundary_values.h"
 #include "engine/flow3d/face_fluxes.h"
 #include "engine/flow3d/free_surface.h"
 #include "engine/flow3d/surface_moves.h"
 #include "engine/grid/metric.h"
 #include "engine/grid/multiblock.h"
+#include "engine/output/surface_log.h"
 #include "engine/startup/flow_startup.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
@@ -38,8 +37,6 @@
 namespace zefra {
 
 namespace {
-
-constexpr const char* SurfaceLogFile = "surflog";
 
 // Net mass flux (kg/s) into top cell (i, j): through its four sides and its
 // bottom face.  A side block's first-row cell takes its low-i inflow from the
@@ -130,20 +127,6 @@ NodeGrid node_rises()
     return rise;
 }
 
-void write_surface_log(Boogie& log)
-{
-    std::FILE* fp = std::fopen(SurfaceLogFile, Iter == 1 ? "w" : "a");
-    if (!fp) {
-        log.print("Cannot open file 'surflog'\n");
-        log.close();
-        end_run(-3);
-    }
-    const int z = znumber, line = std::max(xnumber / 2, 1), middle = std::max(ynumber / 2, 1);
-    for (int j = 1; j <= ynumber; ++j) std::fprintf(fp, "WL(%d,%d) = %e\n", line, j, zval[line][j][z]);
-    for (int i = 1; i <= xnumber; ++i) std::fprintf(fp, "WL(%d,%d) = %e\n", i, middle, zval[i][middle][z]);
-    std::fclose(fp);
-}
-
 }  // namespace
 
 void surface_tfs()
@@ -175,7 +158,7 @@ void surface_tfs()
     boundary();
     waterflow();
     FlagGridChange = 1;
-    write_surface_log(log);
+    write_surface_log();
 }
 
 }  // namespace zefra

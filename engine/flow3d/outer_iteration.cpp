@@ -17,9 +17,9 @@
 #include "engine/flow3d/face_fluxes.h"
 #include "engine/grid/metric.h"
 #include "engine/grid/multiblock.h"
-#include "engine/input/time_series.h"
-#include "engine/output/forces.h"
+#include "engine/output/force_log.h"
 #include "engine/output/report_files.h"
+#include "engine/output/timeo_file.h"
 #include "engine/startup/flow_startup.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
@@ -142,11 +142,11 @@ void log_iteration(const FlowForm& form, Boogie& log, const Defect& defect)
 // Residuals, results and the tests that may end the run.
 Next report_and_test(const FlowForm& form, bool last_inner, const Defect& defect, LargestResidual& largest)
 {
-    LogOnDemand log(-3);
+    Boogie log(Boogie::Mode::OnFirstPrint, -3);
     largest = largest_flow_residual();
     const double res_max = largest.value;
     const int equation = largest.equation;
-    if (last_inner && FlagPrint == 0) log_iteration(form, log.get(), defect);
+    if (last_inner && FlagPrint == 0) log_iteration(form, log, defect);
 
     write_results_when_due(form, last_inner, res_max);
     const Layers layers = form.layers();
@@ -159,7 +159,7 @@ Next report_and_test(const FlowForm& form, bool last_inner, const Defect& defect
             ++CyclicCount;
             recycle_outflow_profile(layers);
         } else {
-            log.get().print("Solution converged\n");
+            log.print("Solution converged\n");
             set_status(mc_message, "Solution converged  ");
             log.close();
             if (own_run()) account_step("%s converged at iteration %ld (largest residual %.1e) in %.0f s", form.name(), Iter, res_max, elapsed());
@@ -170,8 +170,8 @@ Next report_and_test(const FlowForm& form, bool last_inner, const Defect& defect
     }
     // A field that is no number any more has diverged as well.
     if (!(static_cast<float>(res_max) <= 1e10f)) {
-        log.get().print("Solution diverged\n");
-        form.log_divergence(log.get(), equation);
+        log.print("Solution diverged\n");
+        form.log_divergence(log, equation);
         set_status(mc_message, "Solution diverged  ");
         account_step("%s diverged at iteration %ld (largest residual %.1e, equation %d); see boogie", form.name(), Iter, res_max, equation);
         FlagErrorBreak = 1;
@@ -179,7 +179,7 @@ Next report_and_test(const FlowForm& form, bool last_inner, const Defect& defect
         return Next::Return;
     }
     if (std::fabs(defect.total) / NormResidual[4] > 1e-6 && FlagTFS == 0) {
-        form.log_continuity_error(log.get());
+        form.log_continuity_error(log);
         account_step("%s stopped at iteration %ld: error in continuity; see boogie", form.name(), Iter);
         set_status(mc_message, "Error in continuity  ");
         gFlagFlow = 0;

@@ -1,10 +1,11 @@
 // Drag of porous beds and of plants in the momentum equations, and their k
 // and epsilon terms.  Called by the flow solver after the other sources, for
 // Equation 1, 2, 3 (momentum), 5 (k) and 6 (epsilon).
-// Reads the porous and plant settings, the files `porosity` and `vegdata`, the
-// velocities, k, epsilon and the geometry; writes wap and source, the porous
-// layer of each column (LevPorosBed, PorosityBed, Xks where the roughness
-// exceeds the bed cell) and the plant arrays (Porosity, StemNumber,
+// Reads the porous and plant settings, the velocities, k, epsilon and the
+// geometry, and on the first call the files `porosity` and `vegdata`
+// (input/porous_files); writes wap and source, the porous layer of each
+// column (LevPorosBed, PorosityBed, Xks where the roughness exceeds the bed
+// cell), PlantColumns and the plant arrays (Porosity, StemNumber,
 // StemDiameter, DragCoeff, EpsilonCoeff).
 #pragma once
 

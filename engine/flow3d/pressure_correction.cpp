@@ -323,8 +323,6 @@ void correction_out_blocks(Layers layers)
 
 void pressure_correction_equation(Layers layers)
 {
-    Boogie log;
-    if (log_unavailable(log)) return;
     coefficients_filled_by(-1);
     for (Field3* a : {&ae, &aw, &an, &as, &wat, &wab}) a->fill(0.0);
     correction_faces(layers, 2, xnumber);
@@ -340,8 +338,6 @@ void pressure_correctionOpenMP(int i1, int i2)
 
 void pressure_correction_on_slabs()
 {
-    Boogie log;
-    if (log_unavailable(log)) return;
     coefficients_filled_by(-1);
     const int n = slab_count();
     for_each_slab(n, [](Slab s) { clear_correction_coefficients(s.first, s.last); });
@@ -508,8 +504,7 @@ void correct_rest(Layers layers, Boogie& log)
 
 void correct_flow(const Field3& p, Layers layers)
 {
-    Boogie log;
-    if (log_unavailable(log)) return;
+    Boogie log(Boogie::Mode::OnFirstPrint);
     correct_cells(p, layers, 2, xnumber);
     correct_rest(layers, log);
 }
@@ -521,8 +516,7 @@ void SimpleCorrectionsOpenMP(int i1, int i2)
 
 void correct_flow_on_slabs(const Field3& p)
 {
-    Boogie log;
-    if (log_unavailable(log)) return;
+    Boogie log(Boogie::Mode::OnFirstPrint);
     for_each_slab(slab_count(), [&p](Slab s) { correct_cells(p, water_layers(), s.first, s.last); });
     correct_rest(water_layers(), log);
 }

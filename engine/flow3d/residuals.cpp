@@ -112,17 +112,17 @@ void equation_residual(const DiscreteEquation& eq, int equation)
     } else {
         partial_sum(eq, e, threshold, 2, x, parts[0]);
     }
-    LogOnDemand log(-1);
+    Boogie log(Boogie::Mode::OnFirstPrint, -1);
     ResidualPeak& peak = peaks[e];
     peak = ResidualPeak{};
     for (const PartialSum& p : parts) {
         sum += p.sum;
         keep_peak(peak, p.peak.value, p.peak.i, p.peak.j, p.peak.k);
-        for (const LargeResidual& c : p.large) report(log.get(), eq, e, tagged, c);
-        if (p.unlisted) log.get().print("More large residuals of equation %d than memory to list them\n", e);
+        for (const LargeResidual& c : p.large) report(log, eq, e, tagged, c);
+        if (p.unlisted) log.print("More large residuals of equation %d than memory to list them\n", e);
     }
     if (NormResidual[e] <= 1e-10) {
-        log.get().print("Error residual not set\n");
+        log.print("Error residual not set\n");
         end_run(0);
     }
     MaxResidual[e] = sum / NormResidual[e];

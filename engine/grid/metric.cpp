@@ -244,8 +244,7 @@ void ghost_nodes()
 
 void metric()
 {
-    Boogie log;
-    log.require(-3);
+    Boogie log(Boogie::Mode::OnFirstPrint, -3);
     clear_results();
     for (int j = 0; j <= ynumber + 1; ++j)
         for (int k = 0; k <= znumber + 1; ++k) {

@@ -2,7 +2,7 @@
 // level zt added for a closed conduit.  The reader lays the vertical grid
 // lines between bed and top by the G 3 distribution (or a G 16 one), fills
 // the lines left out of a thinned file (option letters D and J), and sets the
-// lower bed limits.  The writer puts the grid back in the same layout.
+// lower bed limits.  output/grid_file writes the grid back in the same layout.
 #include "engine/input/grid_file.h"
 
 #include <algorithm>
@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "engine/common/boogie.h"
-#include "engine/common/output_file.h"
-#include "engine/common/run_account.h"
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
 #include "engine/input/text_scanner.h"
@@ -19,7 +17,6 @@
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
 #include "engine/state/state_run.h"
-#include "engine/state/state_surface.h"
 #include "engine/state/state_tables.h"
 
 namespace zefra {
@@ -234,31 +231,6 @@ void readkoor()
         TextScanner lower(LowerBedFileName);
         read_points(lower, false, [](int i, int j, double, double, double zb, double) { Surfaces[3][i][j] = zb; });
         refine_lower_limit(in_i, in_j);
-    }
-}
-
-void writekoor()
-{
-    const bool open_surface = FlagRoof == 1;
-    if (OutputFile out("koordina.new"); out.is_open()) {
-        std::FILE* fp = out.get();
-        for (int i = 1; i <= xnumber; ++i)
-            for (int j = 1; j <= ynumber; ++j) {
-                if (open_surface)
-                    std::fprintf(fp, "%d %d %lf %lf %lf\n", i, j, xval[i][j], yval[i][j], zval[i][j][1]);
-                else
-                    std::fprintf(fp, "%d %d %lf %lf %lf %lf\n", i, j, xval[i][j], yval[i][j], zval[i][j][1], zval[i][j][znumber]);
-            }
-        out.commit();
-        account_file("koordina.new");
-    }
-    if (FlagTFS != 1) return;
-    if (OutputFile out("koosurf"); out.is_open()) {
-        for (int i = 1; i <= xnumber; ++i)
-            for (int j = 1; j <= ynumber; ++j)
-                std::fprintf(out.get(), "%d %d %lf %lf %lf %lf\n", i, j, xval[i][j], yval[i][j], zval[i][j][0], zval[i][j][znumber]);
-        out.commit();
-        account_file("koosurf");
     }
 }
 

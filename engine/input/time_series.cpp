@@ -1,5 +1,5 @@
-// Time series: the input file `timei` of transient runs and the lines of the
-// output file `timeo`.
+// Time series: the input file `timei` of transient runs.  The lines of the
+// output file `timeo` are written by output/timeo_file.
 //
 // `timei` is read like the control file, character by character: the capital
 // letters I, J, M (time entries), D (discharges of the G 7 openings at the
@@ -212,30 +212,6 @@ int report_error(int code)
     return code;
 }
 
-// Value of one print point in a flow line; false for letters that write nothing there.
-bool point_value(const TimePrintPoint& p, TimeoLine kind, double& value)
-{
-    switch (p.letter) {
-    case 'u': value = xvel[p.i][p.j][p.k]; return true;
-    case 'v': value = yvel[p.i][p.j][p.k]; return true;
-    case 'w': value = zvel[p.i][p.j][p.k]; return true;
-    case 'p': value = Pres[p.i][p.j][p.k]; return true;
-    case 'k': value = kinen[p.i][p.j][p.k]; return true;
-    case 'e': value = epsilon[p.i][p.j][p.k]; return true;
-    case 'd': value = diff[p.i][p.j][p.k]; return true;
-    case 'z': value = zval[p.i][p.j][p.k]; return true;
-    case 'c':
-        if (!conc) return false;
-        value = conc[p.index][p.i][p.j][p.k];
-        return true;
-    case 't':
-        if (kind != TimeoLine::Flow || !temp) return false;
-        value = temp[p.i][p.j][p.k];
-        return true;
-    default: return false;
-    }
-}
-
 }  // namespace
 
 int ReadTimes()
@@ -261,38 +237,6 @@ int ReadTimes()
         if (code != 0) return report_error(code);
     }
     return 0;
-}
-
-bool create_timeo()
-{
-    std::FILE* fp = std::fopen(TimeSeriesOutputFile, "w");
-    if (!fp) return false;
-    std::fclose(fp);
-    return true;
-}
-
-int active_print_request()
-{
-    for (int n = 0; n < TimePrintNo; ++n)
-        if (TimePrint[n].start < stime && TimePrint[n].end > stime) return n;
-    return -1;
-}
-
-bool append_timeo_line(TimeoLine kind)
-{
-    std::FILE* fp = std::fopen(TimeSeriesOutputFile, "a");
-    if (!fp) return false;
-    int active = active_print_request();
-    if (active < 0 && kind == TimeoLine::Flow) active = TimePrintNo - 1;
-    std::fprintf(fp, "%10.4e ", stime);
-    if (active >= 0)
-        for (int n = 0; n < TimePrint[active].count; ++n) {
-            double value;
-            if (point_value(TimePrint[active].points[n], kind, value)) std::fprintf(fp, "%10.6e ", value);
-        }
-    std::fprintf(fp, "\n");
-    std::fclose(fp);
-    return true;
 }
 
 }  // namespace zefra

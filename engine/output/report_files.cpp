@@ -67,19 +67,24 @@ void write_header(std::FILE* fp)
 
 }  // namespace
 
-void writespider()
+bool write_koosurf()
 {
     OutputFile surface(SurfaceFileName);
-    if (!surface.is_open()) {
-        set_status(mc_message, " cannot open file koosurf");
-        return;
-    }
+    if (!surface.is_open()) return false;
     for (int i = 1; i <= xnumber; ++i)
         for (int j = 1; j <= ynumber; ++j)
             std::fprintf(surface.get(), "%d %d %lf %lf %lf %lf\n", i, j, xval[i][j], yval[i][j], zval[i][j][0], zval[i][j][znumber]);
     surface.commit();
     account_file(SurfaceFileName);
+    return true;
+}
 
+void writespider()
+{
+    if (!write_koosurf()) {
+        set_status(mc_message, " cannot open file koosurf");
+        return;
+    }
     OutputFile nodes(NodeFileName);
     if (!nodes.is_open()) {
         set_status(mc_message, " cannot open file xcyc");

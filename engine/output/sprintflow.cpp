@@ -3,7 +3,7 @@
 // run, the point report `interres`, or one of the Tecplot and VTK plot files.
 #include "engine/output/sprintflow.h"
 
-#include "engine/input/result_file.h"
+#include "engine/output/result_file.h"
 #include "engine/output/plot_files.h"
 #include "engine/output/point_report.h"
 #include "engine/output/report_files.h"

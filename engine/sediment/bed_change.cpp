@@ -15,14 +15,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <set>
-#include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/common/boogie.h"
-#include "engine/common/output_file.h"
 #include "engine/common/physics.h"
 #include "engine/common/run_account.h"
 #include "engine/common/status.h"
@@ -33,7 +30,8 @@
 #include "engine/grid/columns.h"
 #include "engine/grid/metric.h"
 #include "engine/grid/multiblock.h"
-#include "engine/input/grid_file.h"
+#include "engine/output/bed_change_file.h"
+#include "engine/output/grid_file.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
@@ -326,35 +324,6 @@ void adjust_pressure()
         }
 }
 
-// Appends this step's changes to `loggfil` as a block that the start-up of a
-// later run reads back from `loggfil.pre`.  The blocks written before are
-// copied, so the file is never left half written.
-bool log_bed_change()
-{
-    std::string earlier;
-    if (std::FILE* in = std::fopen(BedChangeFile, "rb")) {
-        char buffer[65536];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) earlier.append(buffer, got);
-        std::fclose(in);
-    }
-    OutputFile out(BedChangeFile);
-    if (!out.is_open()) return false;
-    std::FILE* fp = out.get();
-    std::fwrite(earlier.data(), 1, earlier.size(), fp);
-    std::fprintf(fp, "T  %lf seconds\n\n", stime);
-    const int sizes = std::min(lnumber, SizeCapacity - 1);
-    for (int i = 2; i <= xnumber; ++i)
-        for (int j = 2; j <= ynumber; ++j) {
-            std::fprintf(fp, "a %4d %4d %9.6lf ", i, j, bedlevchange[0][i][j]);
-            for (int l = 1; l <= sizes; ++l) std::fprintf(fp, "%5.3lf ", bedgrain[l][i][j]);
-            std::fputc('\n', fp);
-        }
-    std::fputs("\n\n", fp);
-    out.commit();
-    account_file(BedChangeFile);
-    return true;
-}
-
 // The largest bed move of any node since `before`.
 double largest_move(const std::vector<double>& before)
 {
@@ -401,7 +370,7 @@ void bedchange()
     if (FlagTSC >= 1 && FlagTFS == 1) adjust_pressure();
 
     // The grid has moved: its geometry is rebuilt whatever happens to the log file.
-    const bool logged = FlagTSC != 0 || log_bed_change();
+    const bool logged = FlagTSC != 0 || write_bed_change();
     if (!logged) {
         set_status(mc_message, "cannot open file 'loggfil' ");
         log.print("Error: cannot open file 'loggfil': the bed change of this step is not stored there\n");

@@ -6,12 +6,11 @@
 // or TimeStep (transient), the F 56, F 144, F 151 settings and FlagTSC,
 // FlagTFS; writes zval, Surfaces[1], the geometry arrays (metric, smetric),
 // the ghost velocities of both ends, the face fluxes of an existing flow,
-// Pres (transient free surface), `loggfil` and `koordina.new` (steady runs).
+// Pres (transient free surface) and, through output/bed_change_file and
+// output/grid_file, `loggfil` and `koordina.new` (steady runs).
 #pragma once
 
 namespace zefra {
-
-constexpr const char* BedChangeFile = "loggfil";
 
 // Applies bedlevchange[0] (m, positive for deposition, one value per water
 // column i = 2 ... xnumber, j = 2 ... ynumber) to the bed and leaves the grid

@@ -301,8 +301,7 @@ void concRijn()
 
 void concEngelund()
 {
-    Boogie log;
-    if (log_unavailable(log)) return;
+    Boogie log(Boogie::Mode::OnFirstPrint);
     const int x = xnumber, y = ynumber, sizes = std::min(lnumber, SizeCapacity - 1);
     const double s = density, rho_s = WaterDensity * s;
     const double theta_c = std::fabs(shieldscoeff);

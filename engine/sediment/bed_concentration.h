@@ -24,7 +24,7 @@ void concRijn();
 // The transport formulas of SedimentFormula (Engelund-Hansen, Meyer-Peter-
 // Mueller, Einstein, Ackers-White, Shen-Hung, Yang), each rate divided by
 // the sediment flux a unit bed concentration carries through the column.
-// Logs its warnings; without a log it computes nothing.  Einstein's formula
+// Logs its warnings (the log is opened at the first).  Einstein's formula
 // with no flow in a bed cell that carries sediment ends the run (status 1).
 void concEngelund();
 

@@ -18,7 +18,7 @@
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
 #include "engine/grid/columns.h"
-#include "engine/sediment/restart_files.h"
+#include "engine/output/restart_files.h"
 #include "engine/sediment/size_equation.h"
 #include "engine/sediment/suspended_sediment.h"
 #include "engine/state/fields.h"
@@ -318,8 +318,7 @@ void morphology()
 
     suspsed();
     if (!conc) return;
-    Boogie after;
-    if (log_unavailable(after)) return;
+    Boogie after(Boogie::Mode::OnFirstPrint);
     const Setter setter = morphological_time_step(bed_rates());
     total_concentration();
     if (FillPart >= 1e-10) accelerate(after, volume);

@@ -10,7 +10,7 @@
 //     moves the bed by it, and
 //   keeps running volume balances of every size.
 // At the end it writes the restart files, the plot files and the inactive
-// layer along the middle of the channel (`bedfrac.new`).
+// layer along the middle of the channel (`bedfrac.new`, output/bed_profile_file).
 // The depth-averaged driver (F 37 2) takes the same steps with the sediment
 // of the columns (column_sediment.h) in place of the cells': its own
 // coefficients, solver (column_gauss_seidel_size) and bed exchange, the bed layers from
@@ -26,7 +26,6 @@
 
 #include "engine/common/arith.h"
 #include "engine/common/boogie.h"
-#include "engine/common/output_file.h"
 #include "engine/common/run_account.h"
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
@@ -38,13 +37,15 @@
 #include "engine/grid/columns.h"
 #include "engine/grid/layers.h"
 #include "engine/input/time_series.h"
+#include "engine/output/bed_profile_file.h"
 #include "engine/output/report_files.h"
+#include "engine/output/restart_files.h"
 #include "engine/output/sprintflow.h"
+#include "engine/output/timeo_file.h"
 #include "engine/sediment/bed_change.h"
 #include "engine/sediment/bed_concentration.h"
 #include "engine/sediment/column_sediment.h"
 #include "engine/sediment/morphology_fractions.h"
-#include "engine/sediment/restart_files.h"
 #include "engine/sediment/sediment_coefficients.h"
 #include "engine/sediment/sediment_fluxes.h"
 #include "engine/sediment/sediment_solvers.h"
@@ -66,7 +67,6 @@ namespace {
 constexpr double Negligible = 1e-30;      // concentrations below this are 0
 constexpr double UnstableBedConc = 0.5;   // bed concentrations are held at this
 constexpr double ReportedMove = 1e-5;     // m: smaller bed changes are not listed
-constexpr const char* ProfileFile = "bedfrac.new";
 
 int sizes()
 {
@@ -502,24 +502,6 @@ bool time_step(Totals& totals, long step, long steps)
     return true;
 }
 
-// The inactive layer along the middle row of the grid.
-void write_profile()
-{
-    OutputFile out(ProfileFile);
-    if (!out.is_open()) {
-        set_status(mc_message, "cannot open file 'bedfrac.new' ");
-        end_run(-3);
-    }
-    const int j = ynumber / 2 + 1;
-    for (int i = 2; i <= xnumber; ++i) {
-        std::fprintf(out.get(), "%d %lf", i, xval[i][j]);
-        for (int l = 0; l <= sizes(); ++l) std::fprintf(out.get(), " %lf", BedGrainOriginal[l][i][j]);
-        std::fprintf(out.get(), "\n");
-    }
-    out.commit();
-    account_file(ProfileFile);
-}
-
 // `started`: the wall-clock time of the start, or negative when the driver
 // keeps none (F 37 2).
 void finish(const Totals& totals, double started)
@@ -550,7 +532,7 @@ void finish(const Totals& totals, double started)
         sprintflow();
         FlagInterpolVal = kind;
     }
-    write_profile();
+    write_bed_profile();
     gFlagSedim = 0;
     if (started < 0.0)
         account_step("S computed %ld time steps of the depth-averaged sediment to %g s, the bed moved by at most %.3g m (%.3g m3 in all)", totals.steps,

@@ -241,8 +241,7 @@ void horizontal_sediment_coefficients(Layers layers)
 
 void coeffe_setup2()
 {
-    Boogie log;
-    if (log_unavailable(log)) return;
+    Boogie log(Boogie::Mode::OnFirstPrint);
     const int x = xnumber, y = ynumber, z = znumber, sizes = std::min(lnumber, SizeCapacity - 1);
     if (debugging == 'E') set_status(mc_message, "In coeffe_setup2");
 

@@ -14,7 +14,7 @@
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
 #include "engine/sediment/bed_concentration.h"
-#include "engine/sediment/restart_files.h"
+#include "engine/input/restart_files.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_grid.h"
 #include "engine/state/state_plugins.h"

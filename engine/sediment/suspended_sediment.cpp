@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/common/arith.h"
 #include "engine/common/boogie.h"
 #include "engine/common/physics.h"
 #include "engine/common/status.h"
+#include "engine/input/restart_files.h"
 #include "engine/sediment/bed_composition.h"
 #include "engine/sediment/sediment_coefficients.h"
 #include "engine/sediment/sediment_fluxes.h"
@@ -38,16 +38,6 @@ constexpr int ReportInterval = 100;
 int sizes()
 {
     return std::min(lnumber, SizeCapacity - 1);
-}
-
-// Whether a conres file is there: then the first iteration keeps the bed
-// cells it gave.
-bool restart_file_found()
-{
-    std::FILE* fp = std::fopen("conres", "r");
-    if (!fp) return false;
-    std::fclose(fp);
-    return true;
 }
 
 // Sediment entering through openings on the joint lines (G 7 sides 11 ...
@@ -226,7 +216,8 @@ void suspsed()
     if (!conc || iter_morph < 1) return;
     if (debugging != 'E') set_status(mc_message, "In suspended load calculation");
     const int L = sizes();
-    const bool restart = restart_file_found();
+    // With a conres file the first iteration keeps the bed cells it gave.
+    const bool restart = conres_present();
     const bool solve_lines = FlagSedimSolver == 1 && !(SedimentScheme == 1 && second_order_sediment());
     double previous = 1000.0;  // mean residual of the iteration before
 
@@ -262,8 +253,7 @@ void suspsed()
         }
         const bool converged = reporting && R / L < conv_morph;
 
-        Boogie log;
-        if (log_unavailable(log)) return;
+        Boogie log(Boogie::Mode::OnFirstPrint);
         if (reporting) log.print("Trap efficiency after %d iter: all values in kg/s\n", n);
         for (int l = 1; l <= L; ++l) {
             const Balance& b = balance[l];

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/common/boogie.h"
-#include "engine/input/grid_file.h"
 #include "engine/input/text_scanner.h"
+#include "engine/output/grid_file.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"

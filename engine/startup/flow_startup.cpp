@@ -506,8 +506,7 @@ void depth_average_flow()
 
 void startup()
 {
-    Boogie log;
-    if (log_unavailable(log)) return;
+    Boogie log(Boogie::Mode::OnFirstPrint);
     area_check(log);
     if (!avvelocity) {
         log.print("Error: In sinit: have not allocated arrays\n");

@@ -501,8 +501,7 @@ void initial()
 
 void initial_tunnel()
 {
-    Boogie log;
-    if (log_unavailable(log)) return;
+    Boogie log(Boogie::Mode::OnFirstPrint);
     set_status(mc_message, "Initializing flow parameters");
     set_status(mc_program, " Initial - tunnel ");
     mark_blocked_columns();

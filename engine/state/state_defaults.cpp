@@ -191,6 +191,7 @@ void default_surface_settings()
 void default_porous_settings()
 {
     FlagBedPoros = FlagInitPoros = FlagInitVeg = 0;
+    PlantColumns.clear();
     MinPorosity = 0.35;
     RelaxPorosity = 2.0;
     RoughPoros1 = 0.5;

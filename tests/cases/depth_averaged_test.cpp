@@ -14,7 +14,7 @@
 
 #include "engine/driver/entry.h"
 #include "engine/flow2d/water_solve_2d.h"
-#include "engine/input/time_series.h"
+#include "engine/output/timeo_file.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/driver/entry.h"
-#include "engine/quality/component_series.h"
+#include "engine/output/timeo_file.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"

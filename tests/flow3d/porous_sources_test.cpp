@@ -1,8 +1,9 @@
 // Porous layer and plant sources on a box of 4 x 4 x 5 cells, 0.2 m high:
-// both files read to their end with bad records skipped, each file with a
-// flag of its own, the layer under a moving bed, the epsilon walk stopping at
-// the top cell, a grain size and a level interpolation that do not depend on
-// the datum or on thin layers, and the plant terms against hand values.
+// the plants of the file spread over the cells, the layer under a moving bed,
+// the epsilon walk stopping at the top cell, a grain size and a level
+// interpolation that do not depend on the datum or on thin layers, and the
+// plant terms against hand values.  The reading of the files themselves is
+// tested in tests/input/porous_files_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,7 +57,7 @@ double wap_after(void (*routine)(), int equation, int i, int j, int k)
     return wap[i][j][k];
 }
 
-TEST(PorousSources, BothFilesReadToTheirEndEachWithItsOwnFlag)
+TEST(PorousSources, BothFilesReachTheSources)
 {
     test::CaseFolder folder;
     porous_box();
@@ -69,12 +70,7 @@ TEST(PorousSources, BothFilesReadToTheirEndEachWithItsOwnFlag)
     EXPECT_EQ(FlagInitPoros, 1);
     EXPECT_EQ(FlagInitVeg, 1);
     EXPECT_DOUBLE_EQ(LevPorosBed[5][5][3], 0.3);  // the last record of the file
-    EXPECT_DOUBLE_EQ(PorosityBed[5][5][2], 0.5);
     EXPECT_DOUBLE_EQ(StemNumber[5][5][4], 100.0);  // centre 0.5 m: the values of L2
-    for (const char* line : {"Error in porosity file: record 1 is for column (9,2) outside the grid, skipped\n",
-                             "Error in porosity file: record 2 has 4 of its 10 numbers, skipped\n",
-                             "Error in vegdata file: the line for i=1, j=1 lies outside the grid, skipped\n", "Have read vegdata file: plants in 16 columns\n"})
-        EXPECT_NE(test::log_text().find(line), std::string::npos) << line;
 
     // The work of the plant drag 1/2 rho C_D N D |u|^3 V as production of k,
     // and C_eps epsilon / k times it for epsilon.

@@ -11,6 +11,7 @@
 
 #include "engine/common/status.h"
 #include "engine/input/grid_file.h"
+#include "engine/output/grid_file.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_grid.h"
 #include "engine/state/state_surface.h"

@@ -1,6 +1,5 @@
 // The time series file `timei`: every record kind with its fields, in a file
-// far longer than 90,000 characters, every error code with its log lines, and
-// the timeo lines of the flow solver and the transient morphology.
+// far longer than 90,000 characters, every error code with its log lines.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -110,26 +109,6 @@ TEST(TimeSeriesFile, EveryFaultHasItsCodeAndMessage)
     EXPECT_EQ(read_timei("", requests), 7);
     EXPECT_TRUE(test::log_ends_with("Error in timei file: \nNumber of O data sets exceeds 20\n"));
     EXPECT_EQ(TimePrintNo, 49);
-}
-
-TEST(TimeSeriesFile, TimeoLinesOfTheFlowAndOfTheMorphology)
-{
-    test::CaseFolder folder;
-    ASSERT_EQ(read_timei("F 49 1\n", "O 10 2 u 2 2 2 t 2 2 2\n"), 0);
-    xvel[2][2][2] = 0.5;
-    temp[2][2][2] = 12.0;
-    ASSERT_TRUE(create_timeo());
-    stime = 20.0;  // inside the request's window
-    ASSERT_TRUE(append_timeo_line());
-    ASSERT_TRUE(append_timeo_line(TimeoLine::Morphology));  // no temperature there
-    stime = 5.0;   // before it: the flow line takes the last request, the morphology line none
-    ASSERT_TRUE(append_timeo_line());
-    ASSERT_TRUE(append_timeo_line(TimeoLine::Morphology));
-    EXPECT_EQ(test::read_file("timeo"),
-              "2.0000e+01 5.000000e-01 1.200000e+01 \n"
-              "2.0000e+01 5.000000e-01 \n"
-              "5.0000e+00 5.000000e-01 1.200000e+01 \n"
-              "5.0000e+00 \n");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Restart files: what is written is read back to the precision of "%e", and
-// a damaged file changes nothing, is closed and says why.
+// Reading the restart files: what is written is read back to the precision
+// of "%e", and a damaged file changes nothing, is closed and says why.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <string>
 
 #include "engine/common/status.h"
-#include "engine/sediment/restart_files.h"
+#include "engine/input/restart_files.h"
+#include "engine/output/restart_files.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_grid.h"
-#include "engine/state/state_quality.h"
 #include "engine/state/state_sediment.h"
 #include "tests/support/case_folder.h"
 #include "tests/support/grids.h"
@@ -123,27 +123,9 @@ TEST(RestartFiles, DamagedFilesChangeNothing)
     EXPECT_EQ(readConRes(report), FracresMissing);
     EXPECT_EQ(report.conres, RestartRead::Missing);
     EXPECT_STREQ(mc_message, "cannot open file 'fracres' ");
-}
-
-TEST(RestartFiles, ComponentsAndWriteFailures)
-{
-    test::CaseFolder folder;
-    NoComponents = 2;
-    test::box_grid(5, 4, 4, 1.0, 1.0, 1.0);
-    for (int m = 0; m < 2; ++m) comp[m][3][2][4] = 0.5 + m;
-    ASSERT_EQ(writeConRes(), 0);
-    EXPECT_TRUE(test::file_exists("compres.new"));
-    EXPECT_FALSE(test::file_exists("conres.new") || test::file_exists("fracres.new"));
-    EXPECT_NE(test::read_file("compres.new").find("\n3 2 4 5.000000e-01 1.500000e+00 \n"), std::string::npos);
-    comp[1][3][2][4] = 0.0;
-    EXPECT_EQ(read_component_restart("compres.new"), RestartRead::Read);
-    EXPECT_EQ(comp[1][3][2][4], 1.5);
-    EXPECT_EQ(read_component_restart("compres"), RestartRead::Missing);
-
-    NoComponents = 0;
-    std::filesystem::create_directory("conres.new");  // cannot be created as a file
-    EXPECT_EQ(writeConRes(), 1);
-    EXPECT_STREQ(mc_message, "cannot open file 'conres.t' ");
+    EXPECT_FALSE(conres_present());
+    test::write_file("conres", "");
+    EXPECT_TRUE(conres_present());
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
-// Restart files of the concentrations, the bed layers and the water-quality
-// components.  The writers use "%e" (seven significant digits); the readers
-// take whitespace-separated fields, collect a whole file first and store it
-// only when every record is valid, so that a damaged file leaves the set-up
-// values as they were.  Called by letter I (reading) and by the morphology
-// drivers and the water-quality computation (writing).
-#include "engine/sediment/restart_files.h"
+// Reading the restart files of the concentrations, the bed layers and the
+// water-quality components.  The readers take whitespace-separated fields,
+// collect a whole file first and store it only when every record is valid,
+// so that a damaged file leaves the set-up values as they were.
+#include "engine/input/restart_files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/common/output_file.h"
-#include "engine/common/run_account.h"
 #include "engine/common/status.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_grid.h"
@@ -26,48 +22,10 @@ namespace zefra {
 
 namespace {
 
-constexpr const char* ConcHeader = "Concentrations in volume fractions.\n i, j, k, concentration(size):\n\n";
-constexpr const char* FracHeader = "Bed grain fractions(size) + i,j \n \n";
-
 int sizes()
 {
     return std::min(lnumber, SizeCapacity - 1);
 }
-
-// ---- writing ----------------------------------------------------------------
-
-// Writes the cell records k = 2 ... z of every column, `values` numbers each.
-template <class Value>
-void write_cells(std::FILE* fp, int values, Value value)
-{
-    std::fputs(ConcHeader, fp);
-    for (int i = 1; i <= xnumber + 1; ++i)
-        for (int j = 1; j <= ynumber + 1; ++j)
-            for (int k = 2; k <= znumber; ++k) {
-                std::fprintf(fp, "%d %d %d ", i, j, k);
-                for (int n = 0; n < values; ++n) std::fprintf(fp, "%e ", value(n, i, j, k));
-                std::fputc('\n', fp);
-            }
-}
-
-// Creates `name`, writes it with `body` (under a temporary name, renamed
-// when complete) and reports a file that cannot be opened in mc_message; a
-// write error ends the run with status -3.
-template <class Body>
-int write_file(const char* name, const char* open_failure, Body body)
-{
-    OutputFile out(name);
-    if (!out.is_open()) {
-        set_status(mc_message, open_failure);
-        return 1;
-    }
-    body(out.get());
-    out.commit();
-    account_file(name);
-    return 0;
-}
-
-// ---- reading ----------------------------------------------------------------
 
 // Whitespace-separated fields of a text file.
 class Fields {
@@ -160,7 +118,7 @@ RestartRead read_cells(const char* name, int values, CellRecords& records)
 {
     Fields file(name);
     if (!file.is_open()) return RestartRead::Missing;
-    if (!file.header(ConcHeader)) return RestartRead::Unreadable;
+    if (!file.header(CellRestartHeader)) return RestartRead::Unreadable;
     const long most = static_cast<long>(xnumber + 1) * (ynumber + 1) * (znumber + 1);
     for (long n = 0; n < most && !file.at_end(); ++n) {
         int i, j, k;
@@ -204,7 +162,7 @@ RestartRead read_fracres()
         set_status(mc_message, "cannot open file 'fracres' ");
         return RestartRead::Missing;
     }
-    if (!file.header(FracHeader)) return RestartRead::Unreadable;
+    if (!file.header(BedRestartHeader)) return RestartRead::Unreadable;
     const int layer = sizes() + 1;  // thickness, then the fractions
     const long columns = static_cast<long>(xnumber + 1) * (ynumber + 1);
     std::vector<int> index;
@@ -245,13 +203,6 @@ int fracres_code(RestartRead result)
 
 }  // namespace
 
-int write_component_restart()
-{
-    return write_file("compres.new", "cannot open file 'compres.t' ", [](std::FILE* fp) {
-        write_cells(fp, NoComponents, [](int m, int i, int j, int k) { return comp[m][i][j][k]; });
-    });
-}
-
 RestartRead read_component_restart(const char* name)
 {
     CellRecords records;
@@ -260,26 +211,6 @@ RestartRead read_component_restart(const char* name)
     if (result != RestartRead::Read) return result;
     store_cells(records, NoComponents, [](int m, int i, int j, int k, double v) { comp[m][i][j][k] = v; });
     return result;
-}
-
-int writeConRes()
-{
-    if (NoComponents >= 1) return write_component_restart();
-    const int values = sizes() + 1;
-    if (write_file("conres.new", "cannot open file 'conres.t' ", [values](std::FILE* fp) {
-            write_cells(fp, values, [](int l, int i, int j, int k) { return conc[l][i][j][k]; });
-        }) != 0)
-        return 1;
-    return write_file("fracres.new", "cannot open file 'fracres.new' ", [values](std::FILE* fp) {
-        std::fputs("Bed grain fractions(size) + i,j \n \n", fp);
-        for (int i = 1; i <= xnumber + 1; ++i)
-            for (int j = 1; j <= ynumber + 1; ++j) {
-                std::fprintf(fp, "%d %d ", i, j);
-                for (int l = 0; l < values; ++l) std::fprintf(fp, "%e ", bedgrain[l][i][j]);
-                for (int l = 0; l < values; ++l) std::fprintf(fp, "%e ", BedGrainOriginal[l][i][j]);
-                std::fputc('\n', fp);
-            }
-    });
 }
 
 int readConRes(RestartReport& report)
@@ -293,6 +224,14 @@ int readConRes()
 {
     RestartReport report;
     return readConRes(report);
+}
+
+bool conres_present()
+{
+    std::FILE* fp = std::fopen("conres", "r");
+    if (!fp) return false;
+    std::fclose(fp);
+    return true;
 }
 
 }  // namespace zefra

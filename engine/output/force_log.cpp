@@ -1,4 +1,6 @@
-#include "engine/output/forces.h"
+// The pressure forces on the out-blocks, from the pressure of the cells
+// around each box.
+#include "engine/output/force_log.h"
 
 #include <cstdio>
 
@@ -11,7 +13,7 @@ namespace zefra {
 
 void write_forces(Layers layers)
 {
-    std::FILE* fp = std::fopen("forcelog", "a");
+    std::FILE* fp = std::fopen(ForceLogFile, "a");
     if (!fp) {
         set_status(mc_message, "cannot open file 'forcelog' ");
         end_run(-3);

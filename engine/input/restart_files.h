@@ -1,16 +1,24 @@
-// Restart files of a sediment or water-quality computation, plain text:
-//   conres.new   the concentration of every size (and their total) per cell
-//   fracres.new  the active and inactive bed layers per column
-//   compres.new  the water-quality components per cell (written instead of
-//                both files above when the run has components)
+// Restart files of a sediment or water-quality computation, plain text, as
+// output/restart_files writes them under the names *.new:
+//   conres   the concentration of every size (and their total) per cell
+//   fracres  the active and inactive bed layers per column
+//   compres  the water-quality components per cell
 // To restart, the user renames a .new file to conres, fracres or compres.
 // Reading takes a file only when the whole of it is valid: a file that names
 // a cell outside the grid, ends early or holds something that is not a
-// number changes nothing.
-// Reads and writes conc, bedgrain, BedGrainOriginal, comp and FlagReadFracres.
+// number changes nothing.  Called by letter I (sediment/sediment_setup), the
+// water-quality computation (quality/components) and the suspended sediment
+// (whether `conres` is there).
+// Writes conc, bedgrain, BedGrainOriginal, comp and FlagReadFracres, and
+// mc_message for a missing file; writes no log.
 #pragma once
 
 namespace zefra {
+
+// The first lines of the files of cell values (conres, compres) and of bed
+// layers (fracres).
+constexpr const char* CellRestartHeader = "Concentrations in volume fractions.\n i, j, k, concentration(size):\n\n";
+constexpr const char* BedRestartHeader = "Bed grain fractions(size) + i,j \n \n";
 
 enum class RestartRead {
     Read,        // every record taken
@@ -30,24 +38,18 @@ struct RestartReport {
     RestartRead fracres = RestartRead::Missing;
 };
 
-// Writes conres.new and fracres.new, or compres.new alone when NoComponents
-// >= 1.  Returns 0, or 1 when a file cannot be created or written (mc_message
-// says which).
-int writeConRes();
-
 // Reads conres (when present) into conc, then fracres into bedgrain and
 // BedGrainOriginal and sets FlagReadFracres.  Returns FracresRead,
 // FracresMissing, FracresOutsideGrid or FracresUnreadable; `report` tells
-// how each file fared.  Writes no log.
+// how each file fared.
 int readConRes(RestartReport& report);
 int readConRes();
 
-// The water-quality components in the compres layout: one record per cell
-// i = 1 ... x+1, j = 1 ... y+1, k = 2 ... z, "%d %d %d " and NoComponents
-// values "%e " of comp[m][i][j][k].  write_component_restart writes
-// compres.new (0, or 1 when it cannot be written; mc_message says so);
-// read_component_restart reads a file of that layout into comp.
-int write_component_restart();
+// Reads a file of the compres layout (one record per cell: "i j k" and
+// NoComponents values) into comp.
 RestartRead read_component_restart(const char* name = "compres");
+
+// Whether a file `conres` is there to be read.
+bool conres_present();
 
 }  // namespace zefra
