@@ -4,10 +4,12 @@
 // Momentum: u and v of the columns with bed and wall friction, pressure
 // gradient, joint sources, time term and the minimum depth of the transient
 // morphology.  Pressure correction and its solve as the cells'.  Turbulence:
-// the depth-averaged k-epsilon model.  Gauss-Seidel is the only solver; no
-// temperature, no transient surface (F 36 1) and no running mean of the
-// surface pressure; the level of the column pressure is not held: the
-// surface move of the columns compares neighbouring columns only.
+// the depth-averaged k-epsilon model.  The power-law scheme and Gauss-Seidel
+// are the only scheme and solver; no temperature, no transient surface
+// (F 36 1) and no running mean of the surface pressure.  The level of the
+// column pressure is not held: the surface move takes each pressure relative
+// to that of the reference node of G 6, and the forces on a closed box do not
+// depend on it.
 // Behind run letter D, letter W with F 44, and called by the transient
 // morphology driver for one time step at a time.
 #include "engine/flow2d/water_solve_2d.h"
@@ -250,19 +252,14 @@ const FlowForm ColumnForm{
     .start = start,
     .started = started,
     .grid_moved = column_walls,
-    .parameters_changed = nullptr,  // the columns have the power-law scheme only
     .momentum = momentum,
     .pressure_correction = pressure_step,
-    .pressure_level = nullptr,
     .turbulence = turbulence,
-    .temperature = nullptr,
     .log_defect = log_defect,
     .log_continuity_error = log_continuity_error,
     .log_divergence = log_divergence,
     .write_results = write_results,
-    .surface_pressure = nullptr,
     .move_surface = move_column_surface,
-    .transient_surface = nullptr,
     .bed_shear = column_bed_shear,
 };
 

@@ -67,11 +67,16 @@ std::string divergence_hint(int equation)
         std::snprintf(line, sizeof line, "Largest residual in equation %d (%s). The run is diverging; %s\n", equation, equation_name(equation), Remedy);
         return line;
     }
-    // The cell's share on the scale of the "Iter:" lines.
+    // The cell's share on the scale of the "Iter:" lines; a column of the
+    // depth-averaged solver (k = 0) is named as such.
     const double scaled = peak.value / NormResidual[equation];
-    std::snprintf(line, sizeof line,
-                  "Largest residual in equation %d (%s): %.2e in cell (%d,%d,%d), column depth %.3f m. The run is diverging; %s\n", equation,
-                  equation_name(equation), scaled, peak.i, peak.j, peak.k, column_depth(peak.i, peak.j), Remedy);
+    char where[80];
+    if (peak.k == 0)
+        std::snprintf(where, sizeof where, "column (%d,%d)", peak.i, peak.j);
+    else
+        std::snprintf(where, sizeof where, "cell (%d,%d,%d)", peak.i, peak.j, peak.k);
+    std::snprintf(line, sizeof line, "Largest residual in equation %d (%s): %.2e in %s, column depth %.3f m. The run is diverging; %s\n", equation,
+                  equation_name(equation), scaled, where, column_depth(peak.i, peak.j), Remedy);
     return line;
 }
 

@@ -8,11 +8,12 @@
 namespace zefra {
 
 // The line after "Error, wap(i,j,k) = ...": the depth of the column, the
-// flows into the cell through its six faces and the hint.
+// flows into the cell through its six faces (a column of the depth-averaged
+// solver, k = 0, through its four) and the hint.
 std::string zero_central_coefficient_hint(int i, int j, int k);
 
-// The line after "Solution diverged": the equation and cell of the largest
-// residual, the depth of that column and the hint.
+// The line after "Solution diverged": the equation and cell (or column) of
+// the largest residual, the depth of that column and the hint.
 std::string divergence_hint(int equation);
 
 }  // namespace zefra

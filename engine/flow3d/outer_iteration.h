@@ -30,51 +30,51 @@
 namespace zefra {
 
 // The steps of the outer iteration that differ between the water cells and
-// the columns.  A step a form does not have is nullptr.
+// the columns.  A step a form does not have stays nullptr.
 struct FlowForm {
-    const char* (*name)();  // the computation in the run's account ("W", "D", ...)
-    const char* program;    // mc_program while an inner iteration runs
-    Layers (*layers)();     // the cells the form solves
+    const char* (*name)() = nullptr;  // the computation in the run's account ("W", "D", ...)
+    const char* program = "";         // mc_program while an inner iteration runs
+    Layers (*layers)() = nullptr;     // the cells the form solves
 
     // On entry, after the start-up and before the first boundary values:
     // what the form needs besides the cells' start.
-    void (*start)();
+    void (*start)() = nullptr;
     // After the start-up, once the fields exist.
-    void (*started)();
+    void (*started)() = nullptr;
     // After the grid has moved: what besides the geometry and the start-up.
-    void (*grid_moved)();
+    void (*grid_moved)() = nullptr;
     // A host asked to re-read the scheme settings (FlagFlowParamChange).
-    void (*parameters_changed)();
+    void (*parameters_changed)() = nullptr;
 
     // The momentum coefficients and equations; false when the run stops.
-    bool (*momentum)();
+    bool (*momentum)() = nullptr;
     // Assembles and solves the pressure correction (the array given) and
     // corrects fluxes, velocities and pressure.
-    void (*pressure_correction)(const Field3& pcorr);
+    void (*pressure_correction)(const Field3& pcorr) = nullptr;
     // Holds the level of the pressure.
-    void (*pressure_level)();
+    void (*pressure_level)() = nullptr;
     // The turbulence equations of the turbulence phase.
-    void (*turbulence)();
+    void (*turbulence)() = nullptr;
     // The water temperature of a transient run.
-    void (*temperature)();
+    void (*temperature)() = nullptr;
 
     // The "Cont:" line of the log with the cell of the largest defect.
-    void (*log_defect)(Boogie& log, const Defect& defect);
+    void (*log_defect)(Boogie& log, const Defect& defect) = nullptr;
     // The lines of a continuity error.
-    void (*log_continuity_error)(Boogie& log);
+    void (*log_continuity_error)(Boogie& log) = nullptr;
     // The line after "Solution diverged".
-    void (*log_divergence)(Boogie& log, int equation);
+    void (*log_divergence)(Boogie& log, int equation) = nullptr;
     // The result files of a write (the columns spread over the cells first).
-    void (*write_results)();
+    void (*write_results)() = nullptr;
     // The running mean of the surface pressure (F 143), every iteration.
-    void (*surface_pressure)();
+    void (*surface_pressure)() = nullptr;
     // The steady surface move (F 36 0, 2, 3).
-    void (*move_surface)();
+    void (*move_surface)() = nullptr;
     // The surface move of the transient free surface (F 36 1), which also
     // moves the time.
-    void (*transient_surface)();
+    void (*transient_surface)() = nullptr;
     // The bed shear stress of the flow.
-    void (*bed_shear)();
+    void (*bed_shear)() = nullptr;
 };
 
 // Takes the wall-clock stamp n (1 ... 33) of a reported iteration.

@@ -306,7 +306,8 @@ TEST(DepthAveraged, SideBranchTakesItsShareAcrossTheJoint)
 }
 
 // Called by the transient morphology for one step, the solver reads and
-// writes the columns only and leaves the time series output as it is.
+// writes the columns only, makes exactly that step whatever K 1 says and
+// leaves K 1 and the time series output as they are.
 TEST(DepthAveraged, OneMorphologyStepTouchesOnlyTheColumns)
 {
     test::CaseFolder folder;
@@ -323,8 +324,11 @@ TEST(DepthAveraged, OneMorphologyStepTouchesOnlyTheColumns)
     PrintIterRes = 1000000;   // no periodic result file within this step
     const double u = xvel[Section][Centre][0];
     xvel[Section][Centre][0] = 0.5 * u;  // a disturbance the step must work on
-    iterGlobalMax = Iter;
-    WaterSolve2D();
+    iterGlobalMax = 40000;
+    const long step = Iter;
+    column_time_step();
+    EXPECT_EQ(Iter, step + 1);
+    EXPECT_EQ(iterGlobalMax, 40000);
     EXPECT_EQ(test::read_file(TimeSeriesOutputFile), "kept\n");
     EXPECT_GT(xvel[Section][Centre][0], 0.6 * u);
     for (Field3* a : {&xvel, &yvel, &Pres, &kinen, &epsilon, &flow1, &flow2})
@@ -337,6 +341,54 @@ TEST(DepthAveraged, OneMorphologyStepTouchesOnlyTheColumns)
     iterGlobalMax = 1;
     WaterSolve2D();
     EXPECT_EQ(test::read_file(TimeSeriesOutputFile).find("kept"), std::string::npos);
+}
+
+// The surface the depth-averaged solver moves (F 36 2) is exported at
+// convergence for letter X, as the 3D solver's is: koosurf holds the levels
+// computed, and over the horizontal bed, where the depth grows upstream,
+// they fall with the Manning friction slope of the local depth.
+TEST(DepthAveraged, MovedSurfaceIsExportedAndFallsWithTheFrictionSlope)
+{
+    test::CaseFolder folder;
+    ASSERT_EQ(run_channel("F 2 D\nF 36 2\n"), 1);
+    ASSERT_TRUE(converged()) << test::log_tail();
+    ASSERT_TRUE(test::file_exists("xcyc"));
+    std::vector<std::vector<double>> top(xnumber + 1, std::vector<double>(ynumber + 1, 0.0));
+    std::FILE* fp = std::fopen("koosurf", "r");
+    ASSERT_NE(fp, nullptr);
+    int i, j, lines = 0;
+    double x, y, bed, level;
+    while (std::fscanf(fp, "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &level) == 6) {
+        EXPECT_NEAR(level, zval[i][j][znumber], 1e-6) << i << " " << j;
+        top[i][j] = level;
+        ++lines;
+    }
+    std::fclose(fp);
+    EXPECT_EQ(lines, xnumber * ynumber);
+    // Between node lines 6 and 16 (500 m) at the middle of the channel.
+    const double fall = top[6][11] - top[16][11], depth = 0.5 * (top[6][11] + top[16][11]) - 100.0;
+    const double area = Width * depth, radius = area / (Width + 2.0 * depth);
+    const double friction = std::pow(Discharge / (Strickler * area * std::pow(radius, 2.0 / 3.0)), 2.0);
+    EXPECT_NEAR(fall / 500.0 / friction, 1.0, 0.005) << fall / 500.0 << " against " << friction;
+}
+
+// A depth-averaged run that comes apart names the column of its largest
+// residual, as the 3D solver names the cell.
+TEST(DepthAveraged, DivergedRunNamesTheColumnOfTheLargestResidual)
+{
+    test::CaseFolder folder;
+    EXPECT_EQ(run_channel("F 2 D\nK 3 1.9 1.9 1.9 1.0 1.0 1.0\n"), 1);
+    const std::string log = test::log_text();
+    const std::size_t at = log.find("Solution diverged\nLargest residual in equation ");
+    ASSERT_NE(at, std::string::npos) << test::log_tail();
+    int equation = 0, i = 0, j = 0;
+    const std::size_t column = log.find(" in column (", at);
+    ASSERT_NE(column, std::string::npos);
+    ASSERT_EQ(std::sscanf(log.c_str() + at, "Solution diverged\nLargest residual in equation %d", &equation), 1);
+    ASSERT_EQ(std::sscanf(log.c_str() + column, " in column (%d,%d)", &i, &j), 2);
+    EXPECT_GE(equation, 1);
+    EXPECT_LE(equation, 6);
+    EXPECT_TRUE(i >= 2 && i <= xnumber && j >= 2 && j <= ynumber) << i << " " << j;
 }
 
 }  // namespace

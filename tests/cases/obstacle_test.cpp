@@ -113,6 +113,26 @@ TEST(Obstacle, SquarePierGivesSymmetricFlowStagnationPressureAndDrag)
     EXPECT_LT(std::fabs(fy), 1e-4 * fx);
 }
 
+// The depth-averaged solver feels the pier as the 3D one does: its force on
+// the pier through the whole depth, written to forcelog at convergence like
+// the 3D solver's, is within 5 % of the 3D force, and nothing pushes it
+// sideways.
+TEST(Obstacle, DepthAveragedPierFeelsTheForceOfThe3DPier)
+{
+    ZEFRA_HEAVY_CASE();
+    double fx[2], fy[2];
+    for (int columns = 0; columns <= 1; ++columns) {
+        test::CaseFolder folder;
+        write_pier_channel();
+        ASSERT_EQ(run(pier_channel + PierBox + (columns ? "F 44 1\n" : "")), 1);
+        ASSERT_TRUE(converged()) << test::log_tail();
+        ASSERT_EQ(std::sscanf(test::read_file("forcelog").c_str(), "Forces on block 1 : %lg, %lg N", &fx[columns], &fy[columns]), 2);
+    }
+    // Measured: 734 N against 768 N.
+    EXPECT_NEAR(fx[1] / fx[0], 0.955, 0.01) << fx[1] << " N against " << fx[0] << " N";
+    EXPECT_LT(std::fabs(fy[1]), 1e-4 * fx[1]);
+}
+
 // The 200 m channel of the flow tests with a block of 3 x 2 cells beside the
 // bank row, with the k-epsilon model: every type converges, and the bank row
 // beside the block carries no sideways jet.

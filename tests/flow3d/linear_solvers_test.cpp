@@ -6,7 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "engine/flow3d/block_correction.h"
 #include "engine/flow3d/linear_solvers.h"
+#include "engine/flow3d/residuals.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
@@ -41,6 +43,20 @@ void random_system(unsigned seed, bool line_only = false)
             for (int k = 0; k <= znumber + 2; ++k) xvel[i][j][k] = value(random);
     f = xvel;
 }
+
+// A field of the grid's shape over storage of the test's own, as a sediment
+// size's central and vertical coefficients are arrays of their own.
+struct OwnField {
+    std::vector<double> data;
+    Field3 field;
+    explicit OwnField(const Field3& like) : data(like.size(), 0.0)
+    {
+        const int extent[3] = {like.extent(0), like.extent(1), like.extent(2)};
+        const std::ptrdiff_t stride[3] = {std::ptrdiff_t(extent[1]) * extent[2], extent[2], 1};
+        field = Field3(data.data(), extent, stride);
+        std::copy(like.data(), like.data() + like.size(), data.begin());
+    }
+};
 
 // Direct solution of the inner cells, with the ghost values of f fixed.
 std::vector<double> direct_solution()
@@ -160,6 +176,95 @@ TEST(LinearSolvers, TinyValuesAreFlushedWhenAsked)
     FlagUnderflow = 1;
     WaterGaussSeidel();
     EXPECT_EQ(f[3][3][3], 0.0);
+}
+
+// The equation of a sediment size holds its central and vertical
+// coefficients in arrays of its own, divides by the central coefficient and
+// has no inverse prepared: handed to the same solvers it converges to the
+// same solution as the flow's view of the same system.
+TEST(EquationSolvers, AnEquationWithArraysOfItsOwnConvergesToTheDirectSolution)
+{
+    test::CaseFolder folder;
+    test::box_grid(7, 6, 5, 1.0, 1.0, 1.0);
+    random_system(21);
+    const std::vector<double> exact = direct_solution();
+    const OwnField centre(wap), below(wab), above(wat), unknowns(xvel);
+    wap.fill(0.0), wab.fill(0.0), wat.fill(0.0), iAp.fill(0.0);  // the flow's arrays say nothing now
+    DiscreteEquation eq{};
+    eq.phi = unknowns.field;
+    eq.centre = centre.field;
+    eq.low_i = ae, eq.high_i = aw, eq.low_j = as, eq.high_j = an, eq.low_k = below.field, eq.high_k = above.field;
+    eq.source = source;
+    eq.layers = water_layers();
+    eq.negligible = 1e-30;
+    for (int n = 0; n < 40; ++n) point_sweeps(eq, 1);
+    f = unknowns.field;
+    EXPECT_LT(largest_difference(exact), 1e-12);
+
+    const OwnField again(xvel);  // the ghost values of the start, the inner cells from scratch
+    eq.phi = again.field;
+    for (int n = 0; n < 40; ++n) line_sweeps(eq);
+    f = again.field;
+    EXPECT_LT(largest_difference(exact), 1e-12);
+}
+
+// A plane correction makes the summed equation of every plane hold: a field
+// that is the solution plus an error constant over each plane of one family
+// (zero in the ghost cells) is the solution again after one correction of
+// that family, on the cells and on the columns.
+TEST(EquationSolvers, BlockCorrectionRemovesAnErrorConstantOverEachPlane)
+{
+    test::CaseFolder folder;
+    test::box_grid(7, 6, 5, 1.0, 1.0, 1.0);
+    for (Planes family : {Planes::I, Planes::J, Planes::K}) {
+        random_system(31);
+        const std::vector<double> exact = direct_solution();
+        const int ny = ynumber - 1, nz = znumber - 1;
+        for (int i = 2; i <= xnumber; ++i)
+            for (int j = 2; j <= ynumber; ++j)
+                for (int k = 2; k <= znumber; ++k) {
+                    const int plane = family == Planes::I ? i : (family == Planes::J ? j : k);
+                    f[i][j][k] = exact[((i - 2) * ny + (j - 2)) * nz + (k - 2)] + 0.3 * plane - 0.05 * plane * plane;
+                }
+        block_correct(water_equation(f), {family});
+        EXPECT_LT(largest_difference(exact), 1e-12) << "family " << static_cast<int>(family);
+    }
+}
+
+// Cells outside the water of a masked equation are held at 0 by every
+// solver; a cell held by a huge central coefficient neither takes a plane
+// correction nor counts in the residual.
+TEST(EquationSolvers, CellsOutsideTheWaterAndHeldCellsStayPut)
+{
+    test::CaseFolder folder;
+    test::box_grid(7, 6, 5, 1.0, 1.0, 1.0);
+    random_system(41);
+    const OwnField centre(wap);
+    IField3 water = OBlok;
+    water.fill(1);
+    water[4][3][3] = 0;
+    centre.field[5][4][2] = 1e20;  // held
+    xvel[5][4][2] = 0.7;
+    DiscreteEquation eq = water_equation(xvel);
+    eq.centre = centre.field;
+    eq.inverse_centre = CField3();
+    eq.water = water;
+    eq.negligible = 1e-30;
+    block_correct(eq, {Planes::I, Planes::J, Planes::K});
+    EXPECT_EQ(xvel[5][4][2], 0.7);
+    point_sweeps(eq, 3);
+    EXPECT_EQ(xvel[4][3][3], 0.0);
+    xvel[4][3][3] = 5.0;
+    line_sweeps(eq);
+    EXPECT_EQ(xvel[4][3][3], 0.0);
+
+    // The residual of the held cell stays out of the sum: its neighbours see
+    // the new value through couplings below 1, the cell itself would add 1e26.
+    NormResidual[1] = 1.0;
+    xvel[5][4][2] = 1e6;
+    equation_residual(eq, 1);
+    EXPECT_GT(MaxResidual[1], 1e5);
+    EXPECT_LT(MaxResidual[1], 1e7);
 }
 
 }  // namespace
