@@ -26,8 +26,6 @@ namespace zefra {
 
 namespace {
 
-ResidualPeak peaks[EquationCapacity];
-
 // Keeps the larger residual; a residual that is no number wins and stays.
 void keep_peak(ResidualPeak& peak, double r, int i, int j, int k)
 {
@@ -93,7 +91,7 @@ void report(Boogie& log, const DiscreteEquation& eq, int e, bool tagged, const L
 
 ResidualPeak largest_cell_residual(int equation)
 {
-    return equation >= 0 && equation < EquationCapacity ? peaks[equation] : ResidualPeak{};
+    return equation >= 0 && equation < EquationCapacity ? ResidualPeaks[equation] : ResidualPeak{};
 }
 
 void equation_residual(const DiscreteEquation& eq, int equation)
@@ -113,7 +111,7 @@ void equation_residual(const DiscreteEquation& eq, int equation)
         partial_sum(eq, e, threshold, 2, x, parts[0]);
     }
     Boogie log(Boogie::Mode::OnFirstPrint, -1);
-    ResidualPeak& peak = peaks[e];
+    ResidualPeak& peak = ResidualPeaks[e];
     peak = ResidualPeak{};
     for (const PartialSum& p : parts) {
         sum += p.sum;

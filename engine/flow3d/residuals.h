@@ -18,11 +18,8 @@ void equation_residual(const DiscreteEquation& eq, int equation);
 void Residual();
 
 // The cell with the largest single residual of `equation` at its last
-// assembly (the first cell that is no number, if any), unscaled.
-struct ResidualPeak {
-    double value = 0.0;
-    int i = 0, j = 0, k = 0;
-};
+// assembly (the first cell that is no number, if any), unscaled
+// (ResidualPeaks, state_flow.h).
 ResidualPeak largest_cell_residual(int equation);
 
 }  // namespace zefra

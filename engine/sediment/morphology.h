@@ -12,6 +12,7 @@
 #pragma once
 
 #include "engine/common/boogie.h"
+#include "engine/state/state_sediment.h"
 
 namespace zefra {
 
@@ -20,12 +21,7 @@ void morphology_tsc();
 void morphology2_tsc();
 
 // Grain volumes (m3) of one size over the steps of the last transient
-// morphology call: what entered and left the domain, and the changes of the
-// suspended sediment and of the active and inactive bed layers.
-struct SizeVolumes {
-    double inflow = 0.0, outflow = 0.0, suspended = 0.0, active = 0.0, inactive = 0.0;
-    double defect() const { return inflow - outflow - suspended - active - inactive; }
-};
+// morphology call (SizeVolumes, state_sediment.h).
 SizeVolumes transient_volumes(int l);
 
 // conc[0] of every cell and ghost cell above the bed becomes the sum of the

@@ -91,7 +91,11 @@ struct SedimentModel {
     Layers layers{2, 0};
     bool columns() const { return layers.column(); }
 };
-SedimentModel model;
+
+SedimentModel sediment_model()
+{
+    return FlagTSC == 2 ? SedimentModel{conc2D, conc2D_old, ColumnLayer} : SedimentModel{conc, conc_old, water_layers()};
+}
 
 template <class Body>
 void water_columns(Body body)
@@ -120,6 +124,7 @@ LayerVolumes layer_volumes(int l)
 // the columns), m3.
 double suspended_volume(const Field4& c, int l)
 {
+    const SedimentModel model = sediment_model();
     double v = 0.0;
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j)
@@ -160,6 +165,7 @@ std::size_t cell_index(int i, int j, int k)
 
 void note_cell_volumes(Totals& totals)
 {
+    const SedimentModel model = sediment_model();
     totals.solved_volume.assign(cell_index(xnumber + 1, ynumber + 1, znumber + 1) + 1, 0.0);
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j)
@@ -172,6 +178,7 @@ void note_cell_volumes(Totals& totals)
 // are noted afresh.
 void keep_sediment_in_moved_cells(Totals& totals, bool old)
 {
+    const SedimentModel model = sediment_model();
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j)
             for (int k = model.layers.first; k <= model.layers.last; ++k) {
@@ -186,15 +193,12 @@ void keep_sediment_in_moved_cells(Totals& totals, bool old)
     note_cell_volumes(totals);
 }
 
-// The volumes of every size over the present (or last) call.
-SizeVolumes volumes[SizeCapacity];
-
 void note_volumes(const Totals& totals)
 {
     for (int l = 1; l <= sizes(); ++l) {
         const SizeBalance& s = totals.size[l];
         const LayerVolumes now = layer_volumes(l);
-        volumes[l] = SizeVolumes{s.in, s.out, s.susp, now.active - s.start.active, now.inactive - s.start.inactive};
+        TransientVolumes[l] = SizeVolumes{s.in, s.out, s.susp, now.active - s.start.active, now.inactive - s.start.inactive};
     }
 }
 
@@ -274,6 +278,7 @@ void bed_concentrations(Boogie& log)
 // term of the step.
 void step_sources(int l)
 {
+    const SedimentModel model = sediment_model();
     const int k1 = model.layers.first, k2 = model.layers.last;
     source.fill(0.0);
     for (int b = 1; b <= MBNo; ++b) {
@@ -389,7 +394,7 @@ void report_balances(const Totals& totals, long step, const Balance& b)
     log.print("Grain size breakdown: \n");
     log.print("Size: Inflow  Outflow  LayerActive  LayerInac. Suspended  Defect\n");
     for (int l = 1; l <= sizes(); ++l) {
-        const SizeVolumes& v = volumes[l];
+        const SizeVolumes& v = TransientVolumes[l];
         log.print("%d  %lf %lf %lf %lf %lf %lf\n", l, v.inflow, v.outflow, v.active, v.inactive, v.suspended, v.defect());
     }
     section_fluxes(log);
@@ -399,6 +404,7 @@ void report_balances(const Totals& totals, long step, const Balance& b)
 // flow solver failed.
 bool time_step(Totals& totals, long step, long steps)
 {
+    const SedimentModel model = sediment_model();
     const int L = sizes();
     FlagPrint = printed(step) ? 0 : 1;
     series_boundary_values();
@@ -554,7 +560,6 @@ void transient_morphology(bool columns)
     if (columns && !conc2D) return;  // allocated with F 37 2
     // The depth-averaged driver keeps no wall-clock time.
     const double started = columns ? -1.0 : omp_get_wtime();
-    model = columns ? SedimentModel{conc2D, conc2D_old, ColumnLayer} : SedimentModel{conc, conc_old, water_layers()};
     const int L = sizes();
     stime = 0.0;
     BedRecIter = 1;
@@ -619,7 +624,7 @@ void morphology2_tsc()
 
 SizeVolumes transient_volumes(int l)
 {
-    return l >= 1 && l < SizeCapacity ? volumes[l] : SizeVolumes{};
+    return l >= 1 && l < SizeCapacity ? TransientVolumes[l] : SizeVolumes{};
 }
 
 }  // namespace zefra

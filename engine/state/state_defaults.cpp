@@ -91,6 +91,7 @@ void default_flow_settings()
     InputErrorLimit = 1e9;
     iterGlobalMax = 40000;
     SolveLastIteration = -1;
+    for (ResidualPeak& p : ResidualPeaks) p = ResidualPeak{};
     GaussIter = 10;
     simple = 'Y';
     conti = 'N';
@@ -235,6 +236,7 @@ void default_output_settings()
 
 void default_sediment_settings()
 {
+    for (SizeVolumes& v : TransientVolumes) v = SizeVolumes{};
     SedimentFormula = 'R';
     density = 2.65;
     shieldscoeff = 0.047;

@@ -79,6 +79,14 @@ inline long PrintResIter = 0;  // outer iterations over all calls of the flow so
 inline int CyclicCount = 0;    // passes of a cyclic channel through the convergence test
 inline double NormResidual[EquationCapacity];  // scale of each equation's residual
 inline double MaxResidual[EquationCapacity];   // largest scaled residual of the last iteration
+
+// The cell with the largest single residual of each equation at its last
+// assembly, unscaled (what the hint after a diverged run names).
+struct ResidualPeak {
+    double value = 0.0;
+    int i = 0, j = 0, k = 0;
+};
+inline ResidualPeak ResidualPeaks[EquationCapacity];
 inline double relaxVelocity = 0.0, relaxPressure = 0.0, relaxK = 0.0, relaxEpsilon = 0.0;
 inline double stime = 0.0;                     // time of a transient run, s
 

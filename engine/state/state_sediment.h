@@ -5,6 +5,15 @@
 namespace zefra {
 
 constexpr int SizeCapacity = 20;    // per-size tables, index 1 ... lnumber
+
+// Grain volumes (m3) of one size over the steps of a transient morphology
+// call: what entered and left the domain, and the changes of the suspended
+// sediment and of the active and inactive bed layers.
+struct SizeVolumes {
+    double inflow = 0.0, outflow = 0.0, suspended = 0.0, active = 0.0, inactive = 0.0;
+    double defect() const { return inflow - outflow - suspended - active - inactive; }
+};
+inline SizeVolumes TransientVolumes[SizeCapacity];  // of the present (or last) call
 constexpr int SampleCapacity = 20;  // bed samples 0 ... 19
 
 inline char SedimentFormula = 'R';  // F 10
