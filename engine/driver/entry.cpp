@@ -43,14 +43,6 @@ const char* const UsageText =
     "otherwise (see 'boogie').  The README.md of the source tree describes the\n"
     "input files, the output files and what is built so far.\n";
 
-bool file_exists(const char* name)
-{
-    std::FILE* fp = std::fopen(name, "r");
-    if (!fp) return false;
-    std::fclose(fp);
-    return true;
-}
-
 // First scan of `control`: the grid sizes of G 1 are needed before the file is
 // read in full, because the minimal files depend on them.
 bool scan_grid_sizes()
@@ -143,7 +135,7 @@ int zefra_main()
         ManningInit = 50.0;
         writeControlMin();
     }
-    if (!file_exists(GridFileName) && grid_sizes_valid()) {
+    if (!readable_file(GridFileName) && grid_sizes_valid()) {
         // The default grid has one line per bed point: sizes the machine
         // cannot hold would write gigabytes before the allocation fails.
         if (!memory_suffices()) {

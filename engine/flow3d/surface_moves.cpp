@@ -19,6 +19,7 @@
 #include "engine/common/arith.h"
 #include "engine/common/physics.h"
 #include "engine/grid/multiblock.h"
+#include "engine/input/text_scanner.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
@@ -143,13 +144,6 @@ bool series_discharges(double& inflow, double& outflow)
     return true;
 }
 
-bool file_present(const char* name)
-{
-    std::FILE* fp = std::fopen(name, "r");
-    if (fp) std::fclose(fp);
-    return fp != nullptr;
-}
-
 // Ratio that brings `flux` to `target`; a face that carries nothing keeps its velocities.
 double ratio(double target, double flux)
 {
@@ -167,7 +161,7 @@ EndScaling keep_end_discharges(const EndFluxes& before, Boogie& log, Layers laye
     if (series_discharges(series_in, series_out)) {
         if (series_in > 0.0) target_in = series_in * WaterDensity;
         if (series_out > 0.0) target_out = series_out * WaterDensity;
-    } else if (TimeStep > TransientTimeStepLimit && file_present("timei") && FlagPrint == 0) {
+    } else if (TimeStep > TransientTimeStepLimit && readable_file("timei") && FlagPrint == 0) {
         log.print("No discharge series read from 'timei': the surface move keeps the discharges of before the move\n");
     }
     s.in_ratio = ratio(target_in, s.after.in);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/common/status.h"
+#include "engine/input/text_scanner.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_grid.h"
 #include "engine/state/state_quality.h"
@@ -228,10 +229,7 @@ int readConRes()
 
 bool conres_present()
 {
-    std::FILE* fp = std::fopen("conres", "r");
-    if (!fp) return false;
-    std::fclose(fp);
-    return true;
+    return readable_file("conres");
 }
 
 }  // namespace zefra

@@ -18,6 +18,14 @@ constexpr std::size_t TokenLimit = 4096;  // digits kept of one real; later frac
 
 }  // namespace
 
+bool readable_file(const char* name)
+{
+    std::FILE* fp = std::fopen(name, "r");
+    if (!fp) return false;
+    std::fclose(fp);
+    return true;
+}
+
 TextScanner::TextScanner(const char* path) : fp_(std::fopen(path, "rb")), buffer_(BufferSize) {}
 
 TextScanner::~TextScanner()

@@ -14,6 +14,9 @@
 
 namespace zefra {
 
+// Whether the file `name` in the working folder can be opened for reading.
+bool readable_file(const char* name);
+
 class TextScanner {
 public:
     explicit TextScanner(const char* path);

@@ -24,7 +24,7 @@
 #include "engine/grid/columns.h"
 #include "engine/grid/multiblock.h"
 #include "engine/grid/opening_faces.h"
-#include "engine/input/text_scanner.h"
+#include "engine/input/start_files.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
@@ -164,31 +164,6 @@ void roughness()
     if (XksWall <= 0) XksWall = strickler_roughness(ManArray[0]);
     if (XksJ1 <= 0) XksJ1 = XksWall;
     if (XksJ2 <= 0) XksJ2 = XksWall;
-}
-
-// File `bedrough`: "B i j ks" lines give the bed roughness of single columns.
-void bed_roughness_file(Boogie& log)
-{
-    TextScanner file("bedrough");
-    if (!file) {
-        log.print("Did not use file 'bedrough'\n");
-        return;
-    }
-    int count = 0;
-    const long limit = 20L * xnumber * ynumber;
-    for (long taken = 0; taken < limit; ++taken) {
-        const int c = file.get();
-        if (c == EOF) break;
-        if (c != 'B') continue;
-        int i, j;
-        double ks;
-        if (file.scan("%d %d", &i, &j) != 2 || file.scan("%lf\n", &ks) != 1) continue;
-        if (i > 1 && i <= xnumber && j > 1 && j <= ynumber) {
-            Xks[i][j] = ks;
-            ++count;
-        }
-    }
-    log.print("Have read %d roughness points from file 'bedrough'\n", count);
 }
 
 void clear_ghost_layers()
@@ -423,42 +398,6 @@ void single_joint_start()
             }
 }
 
-// File `innflow`: velocities (E) or velocities with k and epsilon (D) of the
-// inflow cells.
-void inflow_file(Boogie& log)
-{
-    TextScanner file("innflow");
-    if (!file) {
-        log.print("File 'innflow' not used      \n");
-        return;
-    }
-    int count = 0;
-    const long limit = 10L * ynumber * znumber;
-    for (long taken = 0; taken < limit; ++taken) {
-        const int c = file.get();
-        if (c == EOF) break;
-        if (c != 'E' && c != 'D') continue;
-        int j, k;
-        double u, v, w, kin = 0.0, eps = 0.0;
-        if (file.scan("%d%d", &j, &k) != 2) continue;
-        const bool complete = c == 'E' ? file.scan("%lf %lf %lf\n", &u, &v, &w) == 3
-                                       : file.scan("%lf %lf %lf %lf %lf\n", &u, &v, &w, &kin, &eps) == 5;
-        if (!complete || j <= 1 || j > ynumber || k <= 1 || k > znumber) continue;
-        xvel[1][j][k] = u;
-        yvel[1][j][k] = v;
-        zvel[1][j][k] = w;
-        if (c == 'D') {
-            kinen[1][j][k] = kin;
-            epsilon[1][j][k] = eps;
-        }
-        ++count;
-    }
-    log.print("Have read %d velocity data sets from file 'innflow'\n", count);
-    const int cells = (ynumber - 1) * (znumber - 1);
-    if (count > cells) log.print("Warning: Too many data sets in 'innflow' file\n");
-    if (count < cells) log.print("Warning: Fewer data in 'innflow' file than cells in the cross-section\n");
-}
-
 void region_velocities()
 {
     for (int n = 1; n <= MInitNo; ++n) {
@@ -534,7 +473,7 @@ void startup()
                     if (OBlok[i][j][k] == 0) xvel[i][j][k] = 0.0;
     }
     roughness();
-    if (cold()) bed_roughness_file(log);
+    if (cold()) read_bed_roughness(log);
     if (cold()) clear_ghost_layers();
     residual_scales(log);
     wall_markers();
@@ -543,7 +482,7 @@ void startup()
     if (cold()) {
         initial_pressure();
         single_joint_start();
-        inflow_file(log);
+        read_inflow_profile(log);
         region_velocities();
     }
     if (Flag2Dim == 1 && cold()) depth_averages();

@@ -27,6 +27,7 @@
 #include "engine/common/status.h"
 #include "engine/grid/columns.h"
 #include "engine/grid/metric.h"
+#include "engine/input/text_scanner.h"
 #include "engine/startup/bed_logg.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
@@ -65,13 +66,6 @@ double distance_along(int from, int to)
 bool run_string_has(char letter)
 {
     return std::memchr(run, letter, RunLettersExecuted) != nullptr;
-}
-
-bool file_exists(const char* name)
-{
-    std::FILE* fp = std::fopen(name, "r");
-    if (fp) std::fclose(fp);
-    return fp != nullptr;
 }
 
 using Section = CrossSection;
@@ -480,7 +474,7 @@ void initial()
     backwater(log);
     log.print("Before calling metric\n");
     metric();
-    if (file_exists(StoredBedChanges)) {
+    if (readable_file(StoredBedChanges)) {
         bed_logg();
         metric();
         backwater(log);
@@ -527,7 +521,7 @@ void initial_tunnel()
         grade[i] = v * v / (ManArray[0] * ManArray[0] * std::pow(r, 1.333) + 1e-10);
     }
     metric();
-    if (file_exists(StoredBedChanges)) {
+    if (readable_file(StoredBedChanges)) {
         bed_logg();
         metric();
     }
