@@ -41,49 +41,64 @@ int plane_count(const DiscreteEquation& eq, Planes d)
     return d == Planes::I ? xnumber : (d == Planes::J ? ynumber : eq.layers.last);
 }
 
-// The corrections of the planes of family d over the rows j1 ... j2 (all rows
-// for a full correction), left in s.q[first plane ... last plane].  The field
-// is only read.  A coupling to a cell of the same plane stays out of the
-// plane's central sum; a coupling across the border of the rows j1 ... j2
-// belongs to another group, whose correction is not this one: it stays in.
-void plane_corrections(const DiscreteEquation& eq, Planes d, int j1, int j2, PlaneSystem& s)
+// Whether cell k of a row is held: a huge central coefficient, or outside
+// the water of a masked equation.
+inline bool held(const double* centre, const int* water, int k)
+{
+    return centre[k] > HeldCellLimit || (water && water[k] == 0);
+}
+
+// The plane sums of family D over the rows j1 ... j2 (all rows for a full
+// correction); the field is only read.  A coupling to a cell of the same
+// plane stays out of the plane's central sum; a coupling across the border
+// of the rows j1 ... j2 belongs to another group, whose correction is not
+// this one: it stays in.
+template <Planes D>
+void plane_sums(const DiscreteEquation& eq, int j1, int j2, PlaneSystem& s)
 {
     const int x = xnumber, k1 = eq.layers.first, k2 = eq.layers.last;
     const bool vertical = !eq.layers.column();
     for (int i = 2; i <= x; ++i)
-        for (int j = j1; j <= j2; ++j)
+        for (int j = j1; j <= j2; ++j) {
+            const double *c = eq.centre.row(i, j), *li = eq.low_i.row(i, j), *hi = eq.high_i.row(i, j);
+            const double *lj = eq.low_j.row(i, j), *hj = eq.high_j.row(i, j), *lk = eq.low_k.row(i, j), *hk = eq.high_k.row(i, j);
+            const int* water = eq.water ? eq.water.row(i, j) : nullptr;
             for (int k = k1; k <= k2; ++k) {
-                if (eq.held(i, j, k)) continue;
-                const double hi_i = i != x ? eq.high_i[i][j][k] : 0.0, lo_i = i != 2 ? eq.low_i[i][j][k] : 0.0;
-                const double hi_j = j != j2 ? eq.high_j[i][j][k] : 0.0, lo_j = j != j1 ? eq.low_j[i][j][k] : 0.0;
-                const double hi_k = vertical && k != k2 ? eq.high_k[i][j][k] : 0.0, lo_k = vertical && k != k1 ? eq.low_k[i][j][k] : 0.0;
-                double in_plane = 0.0, low = 0.0, high = 0.0;
-                switch (d) {
-                case Planes::I:
-                    in_plane = hi_j + lo_j + hi_k + lo_k;
-                    low = eq.low_i[i][j][k];
-                    high = eq.high_i[i][j][k];
-                    break;
-                case Planes::J:
-                    in_plane = hi_i + lo_i + hi_k + lo_k;
-                    low = eq.low_j[i][j][k];
-                    high = eq.high_j[i][j][k];
-                    break;
-                case Planes::K:
-                    in_plane = hi_i + lo_i + hi_j + lo_j;
-                    low = eq.low_k[i][j][k];
-                    high = eq.high_k[i][j][k];
-                    break;
+                if (held(c, water, k)) continue;
+                double in_plane, low, high;
+                int m;
+                if constexpr (D == Planes::I) {
+                    in_plane = (j != j2 ? hj[k] : 0.0) + (j != j1 ? lj[k] : 0.0);
+                    if (vertical) in_plane = in_plane + (k != k2 ? hk[k] : 0.0) + (k != k1 ? lk[k] : 0.0);
+                    low = li[k], high = hi[k], m = i;
+                } else if constexpr (D == Planes::J) {
+                    in_plane = (i != x ? hi[k] : 0.0) + (i != 2 ? li[k] : 0.0);
+                    if (vertical) in_plane = in_plane + (k != k2 ? hk[k] : 0.0) + (k != k1 ? lk[k] : 0.0);
+                    low = lj[k], high = hj[k], m = j;
+                } else {
+                    in_plane = (i != x ? hi[k] : 0.0) + (i != 2 ? li[k] : 0.0) + (j != j2 ? hj[k] : 0.0) + (j != j1 ? lj[k] : 0.0);
+                    low = lk[k], high = hk[k], m = k;
                 }
-                const int m = plane_of(d, i, j, k);
-                s.centre[m] += eq.centre[i][j][k] - in_plane;
+                s.centre[m] += c[k] - in_plane;
                 s.low[m] += low;
                 s.high[m] += high;
                 s.residual[m] += cell_residual(eq, i, j, k);
             }
-    // The planes beyond the first and last take no correction.  A plane whose
-    // sums vanish (no cell, or nothing coupling) gets none either.
-    const int first = d == Planes::K ? k1 : 2, last = d == Planes::K ? k2 : plane_count(eq, d);
+        }
+}
+
+// The corrections of the planes of family d over the rows j1 ... j2, left in
+// s.q[first plane ... last plane].  The planes beyond the first and last
+// take no correction; a plane whose sums vanish (no cell, or nothing
+// coupling) gets none either.
+void plane_corrections(const DiscreteEquation& eq, Planes d, int j1, int j2, PlaneSystem& s)
+{
+    switch (d) {
+    case Planes::I: plane_sums<Planes::I>(eq, j1, j2, s); break;
+    case Planes::J: plane_sums<Planes::J>(eq, j1, j2, s); break;
+    case Planes::K: plane_sums<Planes::K>(eq, j1, j2, s); break;
+    }
+    const int first = d == Planes::K ? eq.layers.first : 2, last = d == Planes::K ? eq.layers.last : plane_count(eq, d);
     const double negligible = eq.negligible;
     tridiagonal(
         first, last, 0.0, 0.0, s.p.data(), s.q.data(), [&s](int m) { return LineCell{s.low[m], s.high[m], s.centre[m], s.residual[m]}; },
@@ -94,9 +109,13 @@ void plane_corrections(const DiscreteEquation& eq, Planes d, int j1, int j2, Pla
 void apply_corrections(const DiscreteEquation& eq, Planes d, int j1, int j2, const PlaneSystem& s)
 {
     for (int i = 2; i <= xnumber; ++i)
-        for (int j = j1; j <= j2; ++j)
+        for (int j = j1; j <= j2; ++j) {
+            double* p = eq.phi.row(i, j);
+            const double* c = eq.centre.row(i, j);
+            const int* water = eq.water ? eq.water.row(i, j) : nullptr;
             for (int k = eq.layers.first; k <= eq.layers.last; ++k)
-                if (!eq.held(i, j, k)) eq.phi[i][j][k] += s.q[plane_of(d, i, j, k)];
+                if (!held(c, water, k)) p[k] += s.q[plane_of(d, i, j, k)];
+        }
 }
 
 }  // namespace

@@ -96,12 +96,13 @@ inline double neighbour_sum(const DiscreteEquation& eq, int i, int j, int k)
 inline double cell_residual(const DiscreteEquation& eq, int i, int j, int k)
 {
     const Field3& phi = eq.phi;
-    JointNeighbours n{phi[i - 1][j][k], phi[i][j - 1][k], phi[i][j + 1][k]};
+    const double* p = phi.row(i, j);
+    JointNeighbours n{phi.row(i - 1, j)[k], phi.row(i, j - 1)[k], phi.row(i, j + 1)[k]};
     if (MBNo > 0) n = neighbours_across_joints(phi, i, j, k);
-    double r = eq.source[i][j][k] + eq.low_i[i][j][k] * n.low_i + eq.high_i[i][j][k] * phi[i + 1][j][k] + eq.low_j[i][j][k] * n.low_j +
-               eq.high_j[i][j][k] * n.high_j;
-    if (!eq.layers.column()) r = r + eq.low_k[i][j][k] * phi[i][j][k - 1] + eq.high_k[i][j][k] * phi[i][j][k + 1];
-    r = r - eq.centre[i][j][k] * phi[i][j][k];
+    double r = eq.source.row(i, j)[k] + eq.low_i.row(i, j)[k] * n.low_i + eq.high_i.row(i, j)[k] * phi.row(i + 1, j)[k] +
+               eq.low_j.row(i, j)[k] * n.low_j + eq.high_j.row(i, j)[k] * n.high_j;
+    if (!eq.layers.column()) r = r + eq.low_k.row(i, j)[k] * p[k - 1] + eq.high_k.row(i, j)[k] * p[k + 1];
+    r = r - eq.centre.row(i, j)[k] * p[k];
     if (eq.second) r += second_neighbour_terms(eq, i, j, k);
     return r;
 }

@@ -26,29 +26,30 @@ namespace {
 // to the values around it.
 constexpr double PivotGuard = 1e-30;
 
-inline double flushed(double value, double below)
-{
-    return std::fabs(value) < below ? 0.0 : value;
-}
-
 // One row of cells (i, j, first ... last) in the given direction of k.
 // Vertical: the cells have neighbours above and below (not the column layer).
-template <bool Forward, bool Joined, bool Second, bool Vertical>
+// Masked: cells outside the water are held at 0 and cells without a positive
+// central coefficient keep their value.  Multiply: by the prepared 1 / centre
+// instead of dividing.  The choices are the template's, so that the loop over
+// k carries no test it need not make.
+template <bool Forward, bool Joined, bool Second, bool Vertical, bool Masked, bool Multiply>
 inline void sweep_row(const DiscreteEquation& eq, int i, int j)
 {
     const Field3& phi = eq.phi;
-    double* p = phi[i][j].data();
-    const double *west = phi[i - 1][j].data(), *east = phi[i + 1][j].data();
-    const double *south = phi[i][j - 1].data(), *north = phi[i][j + 1].data();
-    const double *e = eq.low_i[i][j].data(), *w = eq.high_i[i][j].data(), *s = eq.low_j[i][j].data(), *n = eq.high_j[i][j].data();
-    const double *b = eq.low_k[i][j].data(), *t = eq.high_k[i][j].data(), *src = eq.source[i][j].data(), *centre = eq.centre[i][j].data();
-    const double* inv = eq.inverse_centre ? eq.inverse_centre[i][j].data() : nullptr;
-    const int* water = eq.water ? eq.water[i][j].data() : nullptr;
+    double* p = phi.row(i, j);
+    const double *west = phi.row(i - 1, j), *east = phi.row(i + 1, j), *south = phi.row(i, j - 1), *north = phi.row(i, j + 1);
+    const double *e = eq.low_i.row(i, j), *w = eq.high_i.row(i, j), *s = eq.low_j.row(i, j), *n = eq.high_j.row(i, j);
+    const double *src = eq.source.row(i, j), *centre = eq.centre.row(i, j);
+    const double* b = Vertical ? eq.low_k.row(i, j) : nullptr;
+    const double* t = Vertical ? eq.high_k.row(i, j) : nullptr;
+    const double* inv = Multiply ? eq.inverse_centre.row(i, j) : nullptr;
+    const int* water = Masked ? eq.water.row(i, j) : nullptr;
+    // Values below this magnitude are stored as 0 (with 0, none is).
     const double below = eq.flush_below;
     const int first = eq.layers.first, last = eq.layers.last;
     for (int m = first; m <= last; ++m) {
         const int k = Forward ? m : first + last - m;
-        if (water) {
+        if constexpr (Masked) {
             if (water[k] == 0) {
                 p[k] = 0.0;
                 continue;
@@ -64,31 +65,40 @@ inline void sweep_row(const DiscreteEquation& eq, int i, int j)
         if constexpr (Vertical) terms = terms + b[k] * p[k - 1] + t[k] * p[k + 1];
         if constexpr (Second) terms += second_neighbour_terms(eq, i, j, k);
         terms += src[k];
-        const double value = inv ? terms * inv[k] : terms / centre[k];
-        p[k] = below > 0.0 ? flushed(value, below) : value;
+        double value;
+        if constexpr (Multiply)
+            value = terms * inv[k];
+        else
+            value = terms / centre[k];
+        p[k] = std::fabs(value) < below ? 0.0 : value;
     }
 }
 
+// The kind of update a view asks for: whether it is masked and whether it
+// has 1 / centre prepared.
+template <bool Masked, bool Multiply>
+struct Update {};
+
 // One sweep over the cells i1 ... i2 (descending when backward).
-template <bool Forward, bool Joined, bool Second, bool Vertical>
-void sweep(const DiscreteEquation& eq, int i1, int i2)
+template <bool Forward, bool Joined, bool Second, bool Vertical, bool Masked, bool Multiply>
+void sweep(const DiscreteEquation& eq, int i1, int i2, Update<Masked, Multiply>)
 {
     const int y = ynumber;
     for (int a = i1; a <= i2; ++a) {
         const int i = Forward ? a : i1 + i2 - a;
         for (int c = 2; c <= y; ++c) {
             const int j = Forward ? c : y + 2 - c;
-            sweep_row<Forward, Joined, Second, Vertical>(eq, i, j);
+            sweep_row<Forward, Joined, Second, Vertical, Masked, Multiply>(eq, i, j);
         }
     }
 }
 
-template <bool Joined, bool Second, bool Vertical>
-void serial_iterations(const DiscreteEquation& eq, int pairs)
+template <bool Joined, bool Second, bool Vertical, class U>
+void serial_iterations(const DiscreteEquation& eq, int pairs, U update)
 {
     for (int n = 0; n < pairs; ++n) {
-        sweep<true, Joined, Second, Vertical>(eq, 2, xnumber);
-        sweep<false, Joined, Second, Vertical>(eq, 2, xnumber);
+        sweep<true, Joined, Second, Vertical>(eq, 2, xnumber, update);
+        sweep<false, Joined, Second, Vertical>(eq, 2, xnumber, update);
     }
 }
 
@@ -105,8 +115,8 @@ int sweep_slabs(bool second)
 // reads the planes of the slabs beside it, which have the other parity and
 // stand still meanwhile, so the result does not depend on the timing of the
 // threads: it is that of sweeping the slabs one after another in this order.
-template <bool Second>
-void parallel_iterations(const DiscreteEquation& eq, int pairs, int slabs)
+template <bool Second, class U>
+void parallel_iterations(const DiscreteEquation& eq, int pairs, int slabs, U update)
 {
     const int threads = std::max(1, std::min((slabs + 1) / 2, omp_get_max_threads()));
 #pragma omp parallel num_threads(threads)
@@ -115,28 +125,50 @@ void parallel_iterations(const DiscreteEquation& eq, int pairs, int slabs)
 #pragma omp for schedule(static)
             for (int s = parity; s < slabs; s += 2) {
                 const Slab r = slab(s, slabs);
-                sweep<true, false, Second, true>(eq, r.first, r.last);
+                sweep<true, false, Second, true>(eq, r.first, r.last, update);
             }
         }
         for (int parity : {1, 0}) {
 #pragma omp for schedule(static)
             for (int s = parity; s < slabs; s += 2) {
                 const Slab r = slab(s, slabs);
-                sweep<false, false, Second, true>(eq, r.first, r.last);
+                sweep<false, false, Second, true>(eq, r.first, r.last, update);
             }
         }
     }
 }
 
-template <bool Joined>
-void serial_iterations(const DiscreteEquation& eq, int pairs)
+template <class U>
+void iterations(const DiscreteEquation& eq, int pairs, U update)
 {
-    if (eq.layers.column())
-        serial_iterations<Joined, false, false>(eq, pairs);
-    else if (eq.second)
-        serial_iterations<Joined, true, true>(eq, pairs);
-    else
-        serial_iterations<Joined, false, true>(eq, pairs);
+    // Block joints link cells of any slab: those sweeps stay serial, as do
+    // the columns of the depth-averaged solver.
+    const bool second = static_cast<bool>(eq.second);
+    const int slabs = sweep_slabs(second);
+    if (eq.threads && parallel_mode() && MBNo == 0 && !eq.layers.column() && slabs >= 2) {
+        if (second)
+            parallel_iterations<true>(eq, pairs, slabs, update);
+        else
+            parallel_iterations<false>(eq, pairs, slabs, update);
+        return;
+    }
+    const bool joined = MBNo != 0;
+    if (eq.layers.column()) {
+        if (joined)
+            serial_iterations<true, false, false>(eq, pairs, update);
+        else
+            serial_iterations<false, false, false>(eq, pairs, update);
+    } else if (second) {
+        if (joined)
+            serial_iterations<true, true, true>(eq, pairs, update);
+        else
+            serial_iterations<false, true, true>(eq, pairs, update);
+    } else {
+        if (joined)
+            serial_iterations<true, false, true>(eq, pairs, update);
+        else
+            serial_iterations<false, false, true>(eq, pairs, update);
+    }
 }
 
 }  // namespace
@@ -144,20 +176,15 @@ void serial_iterations(const DiscreteEquation& eq, int pairs)
 void point_sweeps(const DiscreteEquation& eq, int pairs)
 {
     if (pairs < 1) return;
-    // Block joints link cells of any slab: those sweeps stay serial, as do
-    // the columns of the depth-averaged solver.
-    const bool second = static_cast<bool>(eq.second);
-    const int slabs = sweep_slabs(second);
-    if (eq.threads && parallel_mode() && MBNo == 0 && !eq.layers.column() && slabs >= 2) {
-        if (second)
-            parallel_iterations<true>(eq, pairs, slabs);
-        else
-            parallel_iterations<false>(eq, pairs, slabs);
-    } else if (MBNo != 0) {
-        serial_iterations<true>(eq, pairs);
-    } else {
-        serial_iterations<false>(eq, pairs);
-    }
+    const bool masked = static_cast<bool>(eq.water), multiply = static_cast<bool>(eq.inverse_centre);
+    if (masked && multiply)
+        iterations(eq, pairs, Update<true, true>{});
+    else if (masked)
+        iterations(eq, pairs, Update<true, false>{});
+    else if (multiply)
+        iterations(eq, pairs, Update<false, true>{});
+    else
+        iterations(eq, pairs, Update<false, false>{});
 }
 
 void line_sweeps(const DiscreteEquation& eq, LineDirections directions)
@@ -167,7 +194,8 @@ void line_sweeps(const DiscreteEquation& eq, LineDirections directions)
     const Field3& phi = eq.phi;
     double *p = pt.data(), *q = qt.data();
     auto pivot = [](double d) { return d + PivotGuard; };
-    auto store = [&eq](double& cell, double value) { cell = eq.flush_below > 0.0 ? flushed(value, eq.flush_below) : value; };
+    const double below = eq.flush_below;  // values of smaller magnitude are stored as 0
+    auto store = [below](double& cell, double value) { cell = std::fabs(value) < below ? 0.0 : value; };
 
     // Cells outside the water hold 0, the layer below the solved ones (the
     // lower boundary value of every vertical line) included.

@@ -54,13 +54,22 @@ public:
     }
 
     // a[i] is the view of one slab (one index fewer); for one index it is the element.
-    decltype(auto) operator[](int i) const
+    [[gnu::always_inline]] decltype(auto) operator[](int i) const
     {
         assert(data_ != nullptr && i >= 0 && i < extent_[0]);
         if constexpr (N == 1)
             return (data_[i]);
         else
             return Field<T, N - 1>(data_ + i * stride_[0], extent_ + 1, stride_ + 1);
+    }
+
+    // The elements a[i][j][0 ...] of a field of three indices: the row the
+    // last index runs along, without building the views between.
+    [[gnu::always_inline]] T* row(int i, int j) const
+        requires(N == 3)
+    {
+        assert(data_ != nullptr && i >= 0 && i < extent_[0] && j >= 0 && j < extent_[1]);
+        return data_ + i * stride_[0] + j * stride_[1];
     }
 
     void fill(T value) const
