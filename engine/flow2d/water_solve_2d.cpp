@@ -74,7 +74,7 @@ double column_volume(int i, int j)
 }
 
 // Time term, first order in time, with the volume of the whole column.
-void time_term(const Field3& old)
+void time_term(const CField3& old)
 {
     if (TFStimeterm != 1 || !transient() || !old) return;
     columns([&](int i, int j) {
@@ -87,7 +87,7 @@ void time_term(const Field3& old)
 // Minimum depth of the transient morphology (FlagTSCMinDepth 1 or 2): a
 // column whose original level (index 0 of zval) stands above its bed is
 // braked with the fifth power of the share of its depth below that level.
-void minimum_depth_damping(const Field3& phi, const Field3& old)
+void minimum_depth_damping(const CField3& phi, const CField3& old)
 {
     if (FlagTSC <= 0 || (FlagTSCMinDepth != 1 && FlagTSCMinDepth != 2)) return;
     columns([&](int i, int j) {

@@ -147,7 +147,7 @@ void solve_pressure_correction(const DiscreteEquation& eq)
     }
 }
 
-void debug_dump(const Field3& phi, int e, Layers layers)
+void debug_dump(const CField3& phi, int e, Layers layers)
 {
     const bool vertical = !layers.column();
     std::optional<Boogie> log;
@@ -214,7 +214,7 @@ void specific_energy(Layers layers)
 namespace {
 
 // Copies the cells of one field into another on the layers.
-void copy_cells(const Field3& from, const Field3& to, Layers layers)
+void copy_cells(const CField3& from, const Field3& to, Layers layers)
 {
     if (!from || !to) return;
     each_cell(layers, [&](int i, int j, int k) { to[i][j][k] = from[i][j][k]; });

@@ -71,7 +71,7 @@ void solve_flow_equation(const DiscreteEquation& eq, int e);
 void solve_pressure_correction(const DiscreteEquation& eq);
 
 // The coefficients of equation e at the cells of the G 14 data sets, to the log.
-void debug_dump(const Field3& phi, int e, Layers layers);
+void debug_dump(const CField3& phi, int e, Layers layers);
 
 // The mass defect the pressure correction left in `source`: its sum and the
 // cell of its largest magnitude (the first in i, j, k order).

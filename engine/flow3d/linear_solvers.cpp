@@ -46,7 +46,8 @@ inline void sweep_row(const DiscreteEquation& eq, int i, int j)
     const int* water = Masked ? eq.water.row(i, j) : nullptr;
     // Values below this magnitude are stored as 0 (with 0, none is).
     const double below = eq.flush_below;
-    const int first = eq.layers.first, last = eq.layers.last;
+    // The column layer is one cell a row.
+    const int first = Vertical ? eq.layers.first : 0, last = Vertical ? eq.layers.last : 0;
     for (int m = first; m <= last; ++m) {
         const int k = Forward ? m : first + last - m;
         if constexpr (Masked) {

@@ -63,7 +63,7 @@ void density_current()
             }
 }
 
-void volume_sources(const Field3& phi)
+void volume_sources(const CField3& phi)
 {
     for (int n = 1; n <= VolSourceNo; ++n) {
         const VolSourceRecord& r = VolSource[n];
@@ -140,7 +140,7 @@ void coriolis()
 
 // Transient morphology: columns whose bed lies below their original level
 // are damped with the fifth power of their wet share.
-void minimum_depth_damping(const Field3& phi, const Field3& old)
+void minimum_depth_damping(const CField3& phi, const CField3& old)
 {
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j) {
@@ -180,7 +180,7 @@ void surface_motion_force()
 }
 
 // Near-bed damping modes 10 to 13: extra friction in the roughness layer.
-void roughness_layer_friction(const Field3& phi)
+void roughness_layer_friction(const CField3& phi)
 {
     const double p = ParamScotti;
     for (int i = 2; i <= xnumber; ++i)
@@ -275,7 +275,7 @@ void in_roughness_layer(Apply apply)
 
 }  // namespace
 
-void time_term(const Field3& phi, const Field3& old, const Field3& old2, bool second_order)
+void time_term(const CField3& phi, const CField3& old, const CField3& old2, bool second_order)
 {
     if (!old) return;
     const double dt = TimeStep;
@@ -298,7 +298,7 @@ void time_term(const Field3& phi, const Field3& old, const Field3& old2, bool se
     (void)phi;
 }
 
-void momentum_source_terms(const Field3& phi, const Field3& old, const Field3& old2)
+void momentum_source_terms(const CField3& phi, const CField3& old, const CField3& old2)
 {
     // Every term, in parallel mode too: the pressure starts hydrostatic and
     // needs the weight of the water; sources and density currents are physics.

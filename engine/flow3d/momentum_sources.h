@@ -13,10 +13,10 @@ namespace zefra {
 
 // Time term rho V / dt of `phi` with its earlier levels (second order in
 // time when asked and the level before exists).
-void time_term(const Field3& phi, const Field3& old, const Field3& old2, bool second_order);
+void time_term(const CField3& phi, const CField3& old, const CField3& old2, bool second_order);
 
 // Every source term of the current momentum Equation, in their fixed order.
-void momentum_source_terms(const Field3& phi, const Field3& old, const Field3& old2);
+void momentum_source_terms(const CField3& phi, const CField3& old, const CField3& old2);
 
 // FlagScotti 6 and 7: neighbour coefficients reduced in the roughness layer.
 void damp_coefficients_near_bed();
