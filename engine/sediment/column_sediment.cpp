@@ -43,7 +43,6 @@ namespace zefra {
 namespace {
 
 constexpr double Negligible = 1e-30;  // concentrations below this are 0
-constexpr double Blocked = 1e25;      // central coefficient that holds a blocked column at 0
 
 int sizes()
 {
@@ -219,7 +218,7 @@ void column_sediment_coefficients()
         columns([l, &p](int i, int j) {
             at[l][i][j][0] = ab[l][i][j][0] = 0.0;
             if (!water_column(i, j)) {
-                ap[l][i][j][0] = Blocked;
+                ap[l][i][j][0] = BlockedCentre;
                 return;
             }
             // Water entering through an opening on a joint line dilutes the column.

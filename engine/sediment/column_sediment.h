@@ -6,7 +6,9 @@
 // Reads the column flow (index 0 of the flow fields and the geometry), the
 // cells' concentrations and fluxes, the bed concentrations, the bed layers,
 // fallvelo, TimeStep, ConvCoef; writes conc2D, diff, ae ... an, ap, at, ab
-// and source at index 0, and the cells of conc.
+// and source at index 0, and the cells of conc.  Where the cells hold the
+// flow it also writes the flow's flow1 and flow2 at index 0: the column
+// fluxes, which such a flow does not use.
 #pragma once
 
 namespace zefra {
@@ -26,8 +28,8 @@ void column_boundary_values();
 // with the settling to the bed w A R (R: near-bed over depth-mean
 // concentration, near_bed_ratio).  Where the cells hold the flow (a 3D flow,
 // or a depth-averaged one read back by letter R) the column fluxes are the
-// sums over the cells.  The column walls are renewed.  The storage term is
-// the driver's.
+// sums over the cells, written to flow1 and flow2 at index 0.  The column
+// walls are renewed.  The storage term is the driver's.
 void column_sediment_coefficients();
 
 // Near-bed (bed-cell) concentration over the depth mean for size l in column

@@ -32,7 +32,6 @@ namespace {
 
 constexpr double Tiny = 1e-30;      // keeps degenerate cells from dividing by zero
 constexpr double ToVolume = 0.001;  // mass flux (kg/s) to volume flux (m3/s)
-constexpr double Blocked = 1e25;    // central coefficient that holds an out-block cell at 0
 
 inline double horizontal_sum(int i, int j, int k)
 {
@@ -346,7 +345,7 @@ void coeffe_setup2()
             for (int j = 2; j <= y; ++j)
                 for (int k = 2; k <= z; ++k) {
                     if (OBlok[i][j][k] == 0) {
-                        ap[l][i][j][k] = Blocked;
+                        ap[l][i][j][k] = BlockedCentre;
                         continue;
                     }
                     // Water entering through an opening on a joint line dilutes the cell.

@@ -25,9 +25,13 @@ void coeffe_setup();
 // unchanged.
 void horizontal_sediment_coefficients(Layers layers);
 
+// The central coefficient of a blocked cell or column: it holds the
+// concentration there at 0 (far above HeldCellLimit, so the solvers leave it).
+constexpr double BlockedCentre = 1e25;
+
 // Vertical coefficients at, ab (and catt, cabb) and the central coefficient
 // ap of each size, with the settling velocity and the size's own Schmidt
-// number; blocked cells get ap = 1e25.  An ap near zero in a water cell is
+// number; blocked cells get ap = BlockedCentre.  An ap near zero in a water cell is
 // reported and sets FlagErrorBreak (steady runs).  Under a depth-averaged
 // flow (F 44 1) the water carries no sediment vertically.
 void coeffe_setup2();
