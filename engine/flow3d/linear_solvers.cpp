@@ -44,6 +44,17 @@ inline void sweep_row(const DiscreteEquation& eq, int i, int j)
     const double* t = Vertical ? eq.high_k.row(i, j) : nullptr;
     const double* inv = Multiply ? eq.inverse_centre.row(i, j) : nullptr;
     const int* water = Masked ? eq.water.row(i, j) : nullptr;
+    // Second neighbours: an index beyond the field's ghost layers takes the
+    // outermost value.
+    const int ke = phi.extent(2) - 1;
+    const double *west2 = nullptr, *east2 = nullptr, *south2 = nullptr, *north2 = nullptr;
+    const double *ee = nullptr, *ww = nullptr, *ss = nullptr, *nn = nullptr, *bb = nullptr, *tt = nullptr;
+    if constexpr (Second) {
+        west2 = phi.row(std::max(i - 2, 0), j), east2 = phi.row(std::min(i + 2, phi.extent(0) - 1), j);
+        south2 = phi.row(i, std::max(j - 2, 0)), north2 = phi.row(i, std::min(j + 2, phi.extent(1) - 1));
+        const SecondNeighbours& c = eq.second;
+        ee = c.low_i.row(i, j), ww = c.high_i.row(i, j), ss = c.low_j.row(i, j), nn = c.high_j.row(i, j), bb = c.low_k.row(i, j), tt = c.high_k.row(i, j);
+    }
     // Values below this magnitude are stored as 0 (with 0, none is).
     const double below = eq.flush_below;
     // The column layer is one cell a row.
@@ -64,7 +75,9 @@ inline void sweep_row(const DiscreteEquation& eq, int i, int j)
         }
         double terms = e[k] * low_i + w[k] * east[k] + s[k] * low_j + n[k] * high_j;
         if constexpr (Vertical) terms = terms + b[k] * p[k - 1] + t[k] * p[k + 1];
-        if constexpr (Second) terms += second_neighbour_terms(eq, i, j, k);
+        if constexpr (Second)
+            terms += ee[k] * west2[k] + ww[k] * east2[k] + ss[k] * south2[k] + nn[k] * north2[k] + bb[k] * p[std::max(k - 2, 0)] +
+                     tt[k] * p[std::min(k + 2, ke)];
         terms += src[k];
         double value;
         if constexpr (Multiply)
