@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "engine/common/status.h"
 #include "engine/flow3d/water_solve.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
@@ -65,6 +67,22 @@ TEST(WaterSolveStops, DivergedRunNamesTheCellOfTheLargestResidual)
     ASSERT_EQ(std::sscanf(log.c_str() + stop, "Solution diverged\nLargest residual in equation 1 (x velocity): %lf", &cell), 1);
     EXPECT_NEAR(cell / total, 1.0, 0.01);
     EXPECT_NE(log.find(" in cell (4,4,4), column depth 0.513 m. " + Hint, stop), std::string::npos) << log.substr(stop);
+}
+
+// A log that cannot be written any more (a full disk, a read-only folder)
+// stops nothing in the kernels, which do not touch it; the run ends with
+// status -3 at the first step that writes to it: the report of the first
+// iteration, logged as every one of the first ten.
+TEST(WaterSolveStops, LogThatCannotBeWrittenEndsTheRunAtTheNextReport)
+{
+    test::CaseFolder folder;
+    started_channel();
+    std::filesystem::remove("boogie");
+    std::filesystem::create_directory("boogie");
+    EXPECT_EQ(test::exit_status(WaterSolve), -3);
+    EXPECT_EQ(Iter, 1);
+    EXPECT_GT(MaxResidual[1], 0.0);  // the iteration was computed
+    EXPECT_STREQ(mc_message, "cannot open file 'boogie' ");
 }
 
 }  // namespace
