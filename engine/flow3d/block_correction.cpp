@@ -50,9 +50,12 @@ inline bool held(const double* centre, const int* water, int k)
 
 // The plane sums of family D over the rows j1 ... j2 (all rows for a full
 // correction); the field is only read.  A coupling to a cell of the same
-// plane stays out of the plane's central sum; a coupling across the border
-// of the rows j1 ... j2 belongs to another group, whose correction is not
-// this one: it stays in.
+// plane stays out of the plane's central sum, as that cell moves with the
+// plane; a coupling to a held cell stays in, as that cell stays put (the top
+// cells of a transient surface hold the pressure correction: they are the
+// fixed value of every plane that reaches the surface).  A coupling across
+// the border of the rows j1 ... j2 belongs to another group, whose
+// correction is not this one: it stays in as well.
 template <Planes D>
 void plane_sums(const DiscreteEquation& eq, int j1, int j2, PlaneSystem& s)
 {
@@ -63,20 +66,28 @@ void plane_sums(const DiscreteEquation& eq, int j1, int j2, PlaneSystem& s)
             const double *c = eq.centre.row(i, j), *li = eq.low_i.row(i, j), *hi = eq.high_i.row(i, j);
             const double *lj = eq.low_j.row(i, j), *hj = eq.high_j.row(i, j), *lk = eq.low_k.row(i, j), *hk = eq.high_k.row(i, j);
             const int* water = eq.water ? eq.water.row(i, j) : nullptr;
+            // The rows beside, for whether a neighbour in the plane is held.
+            const double *c_li = eq.centre.row(i - 1, j), *c_hi = eq.centre.row(i + 1, j), *c_lj = eq.centre.row(i, j - 1), *c_hj = eq.centre.row(i, j + 1);
+            const int *w_li = water ? eq.water.row(i - 1, j) : nullptr, *w_hi = water ? eq.water.row(i + 1, j) : nullptr;
+            const int *w_lj = water ? eq.water.row(i, j - 1) : nullptr, *w_hj = water ? eq.water.row(i, j + 1) : nullptr;
             for (int k = k1; k <= k2; ++k) {
                 if (held(c, water, k)) continue;
+                // Couplings to the neighbours that move with the plane.
+                auto moving = [](bool inside, const double* centre, const int* w, int m) { return inside && !held(centre, w, m); };
+                const double hi_i = moving(i != x, c_hi, w_hi, k) ? hi[k] : 0.0, lo_i = moving(i != 2, c_li, w_li, k) ? li[k] : 0.0;
+                const double hi_j = moving(j != j2, c_hj, w_hj, k) ? hj[k] : 0.0, lo_j = moving(j != j1, c_lj, w_lj, k) ? lj[k] : 0.0;
                 double in_plane, low, high;
                 int m;
                 if constexpr (D == Planes::I) {
-                    in_plane = (j != j2 ? hj[k] : 0.0) + (j != j1 ? lj[k] : 0.0);
-                    if (vertical) in_plane = in_plane + (k != k2 ? hk[k] : 0.0) + (k != k1 ? lk[k] : 0.0);
+                    in_plane = hi_j + lo_j;
+                    if (vertical) in_plane = in_plane + (moving(k != k2, c, water, k + 1) ? hk[k] : 0.0) + (moving(k != k1, c, water, k - 1) ? lk[k] : 0.0);
                     low = li[k], high = hi[k], m = i;
                 } else if constexpr (D == Planes::J) {
-                    in_plane = (i != x ? hi[k] : 0.0) + (i != 2 ? li[k] : 0.0);
-                    if (vertical) in_plane = in_plane + (k != k2 ? hk[k] : 0.0) + (k != k1 ? lk[k] : 0.0);
+                    in_plane = hi_i + lo_i;
+                    if (vertical) in_plane = in_plane + (moving(k != k2, c, water, k + 1) ? hk[k] : 0.0) + (moving(k != k1, c, water, k - 1) ? lk[k] : 0.0);
                     low = lj[k], high = hj[k], m = j;
                 } else {
-                    in_plane = (i != x ? hi[k] : 0.0) + (i != 2 ? li[k] : 0.0) + (j != j2 ? hj[k] : 0.0) + (j != j1 ? lj[k] : 0.0);
+                    in_plane = hi_i + lo_i + hi_j + lo_j;
                     low = lk[k], high = hk[k], m = k;
                 }
                 s.centre[m] += c[k] - in_plane;

@@ -222,7 +222,7 @@ void copy_cells(const CField3& from, const Field3& to, Layers layers)
 
 }  // namespace
 
-void shift_time_levels(long first, Layers layers)
+void shift_time_levels(Layers layers, bool first_of_run)
 {
     const bool vertical = !layers.column();  // the columns have no vertical velocity
     auto older = [&] {
@@ -237,16 +237,21 @@ void shift_time_levels(long first, Layers layers)
         }
     };
     auto current = [&] {
+        if (vertical && TopMassDefect && TopMassDefect_old)
+            for (int i = 0; i < TopMassDefect.extent(0); ++i)
+                for (int j = 0; j < TopMassDefect.extent(1); ++j) TopMassDefect_old[i][j] = TopMassDefect[i][j];
         copy_cells(xvel, xvel_old, layers);
         copy_cells(yvel, yvel_old, layers);
         if (vertical) copy_cells(zvel, zvel_old, layers);
         copy_cells(kinen, kinen_old, layers);
         copy_cells(epsilon, epsilon_old, layers);
     };
-    // A call that goes on from an earlier one (the transient morphology's
-    // steps) moves both levels back; the first call of a run has no earlier
-    // level yet, so both old levels take the present one.
-    if (first > 1) {
+    // Every step moves both levels back; the first step of a run has no
+    // earlier level yet, so both old levels take the present one.  (Deciding
+    // by the first step of the call instead gave every step of a run letter W
+    // old2 = old, which turns the second-order time term into 1.5 times the
+    // first-order one.)
+    if (!first_of_run) {
         older();
         current();
     } else {

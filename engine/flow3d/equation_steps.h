@@ -84,10 +84,11 @@ Defect continuity_defect(Layers layers);
 // "Specifice energy for section ..." of the section G 9 names, to the log.
 void specific_energy(Layers layers);
 
-// The velocities, k and epsilon of the inner cells become the old time level
-// (and the old one the level before, for the second-order time term).  The
-// first iteration of a call decides the order: see the comment inside.
-void shift_time_levels(long first, Layers layers);
+// The velocities, k and epsilon of the inner cells (and the top cells' mass
+// defect of a transient surface) become the old time level, the old one the
+// level before, for the second-order time term; at the first step of a run
+// both take the present values.
+void shift_time_levels(Layers layers, bool first_of_run);
 
 // The cyclic channel: the outflow profile becomes the inflow, with the inflow
 // discharge kept.

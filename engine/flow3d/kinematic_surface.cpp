@@ -1,17 +1,20 @@
-// The transient free surface (F 36 1): the surface of each top cell rises by
-// the net volume that flows into the cell over the time step, divided by its
-// plan area.  The solver holds the pressure correction of the top cells at
-// zero and lets no water through the surface, so the mass defect of a top
-// cell is exactly its net inflow.
+// The transient free surface (F 36 1): the surface of each column rises by
+// the net volume that flows into the column over the time step, divided by
+// its plan area.  The solver holds the pressure correction of the top cells
+// at zero and lets no water through the surface.  The move comes after the
+// step's flow (the velocities see the surface of the step's start): waves
+// keep their energy, and a step a wave crosses in less than a cell is stable
+// (the outer iteration splits longer steps).
 //
 // The rise of a cell is shared out to its four corner nodes, a node taking
 // the plan-area weighted mean of the shares of the open cells around it.
 // Since a cell's volume is its plan area times the mean height of its
 // corners, the volume the grid gains equals the volume that flowed in, at
-// walls and edges as well.  With F 58 (Froude-forward weights, the default)
-// the downstream corners of a cell take the larger shares, in proportion to
-// the cell's Froude number along each grid direction; the share F 58 calls
-// the diffusion ratio is always spread evenly.
+// walls and edges as well.  With the Froude-forward weights of F 58 (off by
+// default: they make a basin's seiche grow) the downstream corners of a cell
+// take the larger shares, in proportion to the cell's Froude number along
+// each grid direction; the share F 58 calls the diffusion ratio is always
+// spread evenly.
 // Called by the outer iteration at the end of every time step.
 #include <algorithm>
 #include <cmath>
@@ -38,18 +41,26 @@ namespace zefra {
 
 namespace {
 
-// Net mass flux (kg/s) into top cell (i, j): through its four sides and its
-// bottom face.  A side block's first-row cell takes its low-i inflow from the
-// main block's J-face it is joined to; a block ends at its joint line.
+// Net mass flux (kg/s) into column (i, j): through the sides of all its
+// cells, the bed and the surface.  Summed over the whole column the fluxes of
+// the faces between columns cancel, so the volume the surface gains is the
+// volume that crossed the boundaries, to the last digit, whether or not the
+// inner iterations of the step have brought every cell to continuity.  A
+// side block's first-row cell takes its low-i inflow from the main block's
+// J-face it is joined to; a block ends at its joint line.
 double net_inflow(int i, int j)
 {
     const int z = znumber;
-    double low_i = flow1[i - 1][j][z], high_i = flow1[i][j][z];
-    if (MBNo > 0) {
-        if (const JointCell main = joint_low_i(i, j)) low_i = main.j == 2 ? -flow2[main.i][1][z] : flow2[main.i][ynumber][z];
-        if (ISkjotMB[i] == 1) high_i = 0.0;
+    double net = flow3[i][j][1] - flow3[i][j][z];
+    for (int k = 2; k <= z; ++k) {
+        double low_i = flow1[i - 1][j][k], high_i = flow1[i][j][k];
+        if (MBNo > 0) {
+            if (const JointCell main = joint_low_i(i, j)) low_i = main.j == 2 ? -flow2[main.i][1][k] : flow2[main.i][ynumber][k];
+            if (ISkjotMB[i] == 1) high_i = 0.0;
+        }
+        net += low_i - high_i + flow2[i][j - 1][k] - flow2[i][j][k];
     }
-    return low_i - high_i + flow2[i][j - 1][z] - flow2[i][j][z] + flow3[i][j][z - 1] - flow3[i][j][z];
+    return net;
 }
 
 // Shares of a cell's rise for its corners [low i, high i][low j, high j].

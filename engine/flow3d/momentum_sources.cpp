@@ -157,14 +157,14 @@ void minimum_depth_damping(const CField3& phi, const CField3& old)
         }
 }
 
-// Transient free surface: the motion of the surface pushes the water column,
-// in proportion to the change of the top cell's mass defect over the time
-// step.  The defect of the step before is not kept between steps, so the
-// change is taken from 0: the force pushes against the latest defect alone.
+// Transient free surface: the motion of the surface pushes the water column.
+// The top cell's net inflow is rho A times the surface's rate of rise; its
+// change over the step is the surface's acceleration, which the water at
+// height z of a column of depth D shares in proportion z / D (the vertical
+// velocity grows linearly from the bed to the surface).
 void surface_motion_force()
 {
-    if (!zvel_old || !TopMassDefect) return;  // not stepping in time, or no pressure correction of F 36 1 yet
-    constexpr double earlier_defect = 0.0;  // not kept between steps
+    if (!zvel_old || !TopMassDefect || !TopMassDefect_old) return;  // not stepping in time, or no pressure correction of F 36 1 yet
     const int z = znumber;
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j) {
@@ -174,7 +174,7 @@ void surface_motion_force()
             double height = 0.0;
             for (int k = 2; k <= z; ++k) {
                 height += m_dist_z[i][j][k];
-                source[i][j][k] += (height / depth) / TimeStep * (earlier_defect - TopMassDefect[i][j]) * 2.0 * m_dist_z[i][j][k] * TFSforcesource;
+                source[i][j][k] += (height / depth) / TimeStep * (TopMassDefect_old[i][j] - TopMassDefect[i][j]) * 2.0 * m_dist_z[i][j][k] * TFSforcesource;
             }
         }
 }
@@ -302,7 +302,13 @@ void momentum_source_terms(const CField3& phi, const CField3& old, const CField3
 {
     // Every term, in parallel mode too: the pressure starts hydrostatic and
     // needs the weight of the water; sources and density currents are physics.
-    if (TFStimeterm == 1 && transient()) time_term(phi, old, old2, FlagTimeOrder != 0);
+    // Under the transient surface the velocities keep the first-order term:
+    // with the surface moved after the step's flow it is the staggered
+    // (Stormer-Verlet) pairing, second order for the waves; the second-order
+    // backward difference of the velocities against that surface makes every
+    // oscillation grow.
+    const bool second_order = FlagTimeOrder != 0 && FlagTFS != 1;
+    if (TFStimeterm == 1 && transient()) time_term(phi, old, old2, second_order);
     if (SourDens > 0.001 && Equation == 3 && conc) density_current();
     if (VolSourceNo > 0) volume_sources(phi);
     if ((FlagTFS == 1 || FlagTFS == 3) && Equation == 3) water_weight();

@@ -4,7 +4,8 @@
 // steep-slope resistance) and the near-bed damping modes (FlagScotti).
 // Reads the flow fields, the geometry, the flow and turbulence settings and
 // the source tables (and, for the surface motion, TopMassDefect of the last
-// pressure correction); writes wap and source of the momentum equations.
+// pressure correction and TopMassDefect_old of the step before); writes wap
+// and source of the momentum equations.
 #pragma once
 
 #include "engine/state/field_array.h"

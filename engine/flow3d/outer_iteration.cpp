@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/common/arith.h"
+#include "engine/common/physics.h"
 #include "engine/common/progress.h"
 #include "engine/common/run_account.h"
 #include "engine/common/run_exit.h"
@@ -113,13 +115,32 @@ void final_results(const FlowForm& form, bool converged)
     if (FlagTFS > 0) writespider();
 }
 
+// What the time steps of a transient run did, for the log and the account.
+struct StepAccount {
+    int most_parts = 1;     // the most parts a step was computed in
+    double courant = 0.0;   // the surface Courant number of such a step
+    int last_parts = 1;     // the parts of the step before (the log says when they change)
+    long unconverged = 0;   // steps that ended above the convergence criterion
+    double worst = 0.0;     // the largest residual such a step ended with
+};
+
 // The log lines and the run account of a run that reached its last
-// iteration: the time steps of a transient run, or a steady run not
-// converged with its largest residual and the block-correction hint.
-void account_iteration_limit(const FlowForm& form, long last, const LargestResidual& r)
+// iteration: the time steps of a transient run (in how many parts the
+// transient surface made them, and how many ended before their inner
+// iterations converged), or a steady run not converged with its largest
+// residual and the block-correction hint.
+void account_iteration_limit(const FlowForm& form, long last, const LargestResidual& r, const StepAccount& steps)
 {
     if (transient()) {
-        account_step("%s computed %ld time steps to %g s in %.0f s", form.name(), last, stime, elapsed());
+        char parts[160] = "", unconverged[240] = "";
+        if (steps.most_parts > 1)
+            std::snprintf(parts, sizeof parts, ", each in up to %d parts (surface Courant number %.2f)", steps.most_parts, steps.courant);
+        if (steps.unconverged > 0)
+            std::snprintf(unconverged, sizeof unconverged,
+                          "; %ld steps ended before their inner iterations converged (largest residual %.1e against %.0e): raise the inner "
+                          "iterations of F 33",
+                          steps.unconverged, steps.worst, ConvergenceCriteria);
+        account_step("%s computed %ld time steps to %g s in %.0f s%s%s", form.name(), last, stime, elapsed(), parts, unconverged);
         return;
     }
     log_append("Not converged after %ld iterations: largest residual %.2e in equation %d\n", last, r.value, r.equation);
@@ -221,8 +242,8 @@ void new_grid(const FlowForm& form)
 // One inner iteration.
 // `series_boundary`: the step takes time-series boundary values of a new
 // time, so the boundary values are set even in the first inner iteration of
-// the first step (which otherwise keeps those of the start-up).
-Next inner_iteration(const FlowForm& form, const Field3& pcorr, bool series_boundary, int inner, bool last_inner, LargestResidual& largest)
+// the run (which otherwise keeps those of the start-up).
+Next inner_iteration(const FlowForm& form, const Field3& pcorr, bool series_boundary, bool first_of_run, bool last_inner, LargestResidual& largest)
 {
     const Layers layers = form.layers();
     set_status(mc_program, form.program);
@@ -232,7 +253,7 @@ Next inner_iteration(const FlowForm& form, const Field3& pcorr, bool series_boun
         FlagFlowParamChange = 0;
         if (form.parameters_changed) form.parameters_changed();
     }
-    if (!(Iter == 1 && inner == 1) || series_boundary) boundary_values(layers);
+    if (!first_of_run || series_boundary) boundary_values(layers);
     time_stamp(2);
 
     if (!form.momentum()) {
@@ -266,27 +287,33 @@ void end_of_step(const FlowForm& form, double res_max)
     if ((FlagTFS == 2 || FlagTFS == 3) && static_cast<float>(res_max) < 10000.0f && FlagRoof == 1) form.move_surface();
 }
 
-// The start of an outer iteration: whether it is logged, the time levels,
-// the time-series line and the time.  Returns whether the time-series
-// boundary values of a new time are due.
-bool begin_outer_iteration(const FlowForm& form, long first, long last)
+// The start of an outer iteration: whether it is logged and the
+// time-series line.
+void begin_outer_iteration(long last)
 {
-    const Layers layers = form.layers();
     ++PrintResIter;
     if (own_run()) choose_logged_iteration(last);
     if (FlagPrint == 0)
         for (double& t : otime) t = otime[0];
-    if (FlagTFS == 1)
-        each_cell(layers, [](int i, int j, int k) {
-            if (std::fabs(Pres[i][j][k]) < 1e-20) Pres[i][j][k] = 0.0;
-        });
-    if (transient()) shift_time_levels(first, layers);
-    if (transient() && FlagTemp == 1 && form.temperature && temp && temp_old)
-        each_cell(layers, [](int i, int j, int k) { temp_old[i][j][k] = temp[i][j][k]; });
     if (TimePrintNo > 0 && own_run() && is_multiple(Iter, PrintIterTime) && !append_timeo_line()) {
         set_status(mc_message, "cannot open file 'timeo' ");
         end_run(-3);
     }
+}
+
+// The start of a time step (or of a part of one): the time levels and the
+// time.  Returns whether the time-series boundary values of a new time are
+// due.
+bool begin_time_step(const FlowForm& form, bool first_of_run)
+{
+    const Layers layers = form.layers();
+    if (FlagTFS == 1)
+        each_cell(layers, [](int i, int j, int k) {
+            if (std::fabs(Pres[i][j][k]) < 1e-20) Pres[i][j][k] = 0.0;
+        });
+    if (transient()) shift_time_levels(layers, first_of_run);
+    if (transient() && FlagTemp == 1 && form.temperature && temp && temp_old)
+        each_cell(layers, [](int i, int j, int k) { temp_old[i][j][k] = temp[i][j][k]; });
     // The time of a transient run moves with the surface move at the end of
     // the step (the transient surface, or F 36 2 under a free surface);
     // without one it moves here, so that the step takes the boundary values
@@ -295,6 +322,58 @@ bool begin_outer_iteration(const FlowForm& form, long first, long last)
     const bool time_moves_here = transient() && own_run() && !surface_moves_time;
     if (time_moves_here) stime += TimeStep;
     return time_moves_here && TimeInNo > 0;
+}
+
+// The transient surface moves at the end of each step by the water that
+// flowed in during it: a surface wave that crosses more than a part of a
+// column in one step makes that move unstable (in a basin the seiche grows,
+// in a channel the run comes apart).  Such a step is computed in parts short
+// enough.  The wave speed is that of the deepest column, sqrt(g h), the
+// length the shorter side of the smallest column.
+constexpr double SurfaceCourantLimit = 0.8;
+
+struct StepParts {
+    int parts = 1;
+    double courant = 0.0;
+};
+
+StepParts surface_step_parts(const FlowForm& form)
+{
+    StepParts s;
+    if (!transient() || FlagTFS != 1 || !form.transient_surface) return s;
+    const int k = form.layers().last;  // the top cell, or the column
+    for (int i = 2; i <= xnumber; ++i)
+        for (int j = 2; j <= ynumber; ++j) {
+            if (OBlok[i][j][k] == 0) continue;
+            const double depth = 2.0 * m_dist_z[i][j][0], side = 2.0 * std::min(m_dist_x[i][j][k], m_dist_y[i][j][k]);
+            if (depth <= 0.0 || side <= 0.0) continue;
+            s.courant = std::max(s.courant, std::sqrt(Gravity * depth) * TimeStep / side);
+        }
+    s.parts = std::max(1, static_cast<int>(std::ceil(s.courant / SurfaceCourantLimit)));
+    return s;
+}
+
+// Says in the log when the parts of a step change.
+void note_step_parts(const StepParts& s, StepAccount& account)
+{
+    if (s.parts > account.most_parts) account.most_parts = s.parts, account.courant = s.courant;
+    if (s.parts == account.last_parts) return;
+    account.last_parts = s.parts;
+    log_append("Transient surface: surface Courant number %.2f at the time step %g s (stable below %.1f): each step is computed in %d parts "
+               "of %g s\n",
+               s.courant, TimeStep, SurfaceCourantLimit, s.parts, TimeStep / s.parts);
+}
+
+// A step whose inner iterations end above the convergence criterion is
+// counted, and named in the log when the iteration is logged.
+void note_step_convergence(const LargestResidual& r, StepAccount& account)
+{
+    if (!transient() || r.value < ConvergenceCriteria) return;
+    ++account.unconverged;
+    account.worst = std::max(account.worst, r.value);
+    if (FlagPrint == 0)
+        log_append("Time step %ld: the inner iterations ended at the largest residual %.2e (equation %d), above the convergence criterion %.1e\n",
+                   Iter, r.value, r.equation, ConvergenceCriteria);
 }
 
 // Entry: the start-up, the boundary values and fluxes of a new run, the
@@ -317,6 +396,9 @@ void enter(const FlowForm& form)
         for (int i = 1; i <= xnumber; ++i)
             for (int j = 2; j <= ynumber; ++j) LineJ[i][j] = std::hypot(xval[i][j] - xval[i][j - 1], yval[i][j] - yval[i][j - 1]);
     }
+    if (transient() && own_run() && FlagTFS == 1 && form.transient_surface && FlagTimeOrder != 0)
+        log_append("F 208 under the transient surface (F 36 1): the velocities keep the first-order time term, which with the surface "
+                   "moved after each step is second order for its waves\n");
     // The time series output starts afresh only when the solver runs on its
     // own; the transient morphology keeps the file.
     if (TimePrintNo > 0 && own_run() && !create_timeo()) {
@@ -350,19 +432,33 @@ void run_outer_iterations(const FlowForm& form, long last)
         return;
     }
     LargestResidual largest;
+    StepAccount steps;
     while (true) {
-        const bool series_boundary = begin_outer_iteration(form, first, last);
-        for (int inner = 1; inner <= TransInnerIter; ++inner) {
-            if (inner_iteration(form, pcorr, series_boundary, inner, inner == TransInnerIter, largest) == Next::Return) {
-                progress_end();
-                return;
+        begin_outer_iteration(last);
+        // A step the transient surface cannot take at once is computed in
+        // parts; TimeStep holds the length of a part while they run.
+        const StepParts split = surface_step_parts(form);
+        note_step_parts(split, steps);
+        const double step = TimeStep;
+        TimeStep = step / split.parts;
+        for (int part = 1; part <= split.parts; ++part) {
+            const bool first_of_run = Iter == 1 && part == 1;
+            const bool series_boundary = begin_time_step(form, first_of_run);
+            for (int inner = 1; inner <= TransInnerIter; ++inner) {
+                if (inner_iteration(form, pcorr, series_boundary, first_of_run && inner == 1, inner == TransInnerIter, largest) == Next::Return) {
+                    TimeStep = step;
+                    progress_end();
+                    return;
+                }
+                // A transient step ends early once its residual is small enough.
+                if (transient() && largest.value < TimeBreakLimit) break;
             }
-            // A transient step ends early once its residual is small enough.
-            if (transient() && largest.value < TimeBreakLimit) break;
+            end_of_step(form, largest.value);
         }
-        end_of_step(form, largest.value);
+        TimeStep = step;
+        note_step_convergence(largest, steps);
         if (++Iter > last) {
-            if (own_run()) account_iteration_limit(form, last, largest);
+            if (own_run()) account_iteration_limit(form, last, largest, steps);
             final_results(form, false);
             gFlagFlow = 0;
             progress_end();

@@ -97,6 +97,7 @@ void allocate_all(Allocation& a)
     for (Field3* p : {&xvel_old2, &yvel_old2, &zvel_old2}) a.need(*p, cells, transient && FlagTimeOrder != 0);
     for (Field3* p : {&kinen_old2, &epsilon_old2}) a.need(*p, cells, transient && FlagTimeOrder >= 2);
     a.need(TopMassDefect, plan, FlagTFS == 1);
+    a.need(TopMassDefect_old, plan, FlagTFS == 1 && transient);
 
     // Temperature and water-quality components.
     a.need(temp, cells_ghost, FlagTemp == 1);

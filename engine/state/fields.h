@@ -39,9 +39,10 @@ inline Field3 xvel_old2, yvel_old2, zvel_old2;  // FlagTimeOrder != 0
 inline Field3 kinen_old2, epsilon_old2;         // FlagTimeOrder >= 2
 
 // Transient free surface (FlagTFS = 1): the net mass inflow (kg/s) of each
-// column's top cell at the last pressure correction, which the surface-motion
-// force of the w equation pushes against.
-inline Field2 TopMassDefect;  // [0..x+1][0..y+1]
+// column's top cell at the last pressure correction, and at the end of the
+// step before, whose change the surface-motion force of the w equation
+// pushes against.
+inline Field2 TopMassDefect, TopMassDefect_old;  // [0..x+1][0..y+1]
 
 // Temperature and water-quality components.
 inline Field3 temp;      // [0..x+2][0..y+2][0..z+2], FlagTemp = 1

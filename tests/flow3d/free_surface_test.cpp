@@ -280,9 +280,10 @@ TEST(KinematicSurface, TheVolumeThatFlowsInIsKeptAtCornersAndEdges)
 {
     test::CaseFolder folder;
     kinematic_grid();
-    // 1 m3/s into the corner cell (2, 2) through its lower face and 0.5 m3/s
-    // into the edge cell (4, 5) through the side.
-    flow3[2][2][znumber - 1] = 1000.0;
+    // 1 m3/s into the corner column (2, 2) through the inflow face of a
+    // lower cell and 0.5 m3/s into the edge column (4, 5) through the side of
+    // its top cell: a column rises by what enters any of its cells.
+    flow1[1][2][2] = 1000.0;
     flow2[4][Y][znumber] = -500.0;
     const double before = volume();
     surface_tfs();
@@ -307,9 +308,10 @@ TEST(KinematicSurface, NoNetInflowNoMoveAndABoundedTopVelocity)
     for (int i = 1; i <= X; ++i)
         for (int j = 2; j <= Y; ++j)
             for (int k = 2; k <= znumber; ++k) flow1[i][j][k] = 300.0;
-    // and as much enters each top cell from below as leaves it upwards.
+    // and each top cell takes 50 kg/s from the cell below it, which the
+    // column neither gains nor loses.
     for (int i = 2; i <= X; ++i)
-        for (int j = 2; j <= Y; ++j) flow3[i][j][znumber - 1] = flow3[i][j][znumber] = 50.0;
+        for (int j = 2; j <= Y; ++j) flow3[i][j][znumber - 1] = 50.0;
     zvel.fill(0.3);
     surface_tfs();
     for (int i = 1; i <= X; ++i)
