@@ -1,0 +1,182 @@
+// The transient free surface (F 36 1) through the program entry: a seiche in
+// a closed basin keeps its volume, swings with the period of a long wave,
+// 2 L / sqrt(g h), and its amplitude does not depend on the time step; a step
+// too long for the surface is computed in parts instead of growing the
+// oscillation; the block correction of the pressure runs with the held top
+// cells.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/common/physics.h"
+#include "engine/grid/columns.h"
+#include "engine/state/fields.h"
+#include "engine/state/state_grid.h"
+#include "tests/support/case_folder.h"
+
+namespace zefra {
+namespace {
+
+// A basin 100 m long and 20 m wide on a flat bed at 100 m, 5 m x 5 m
+// columns, 2 m of water; an opening at its upstream end lets 4 m3/s in for
+// the first 10 s and is closed after, which sets the water swinging.
+constexpr double Length = 100.0, Width = 20.0, Depth = 2.0, Inflow = 4.0, Filling = 10.0;
+constexpr int Nodes = 21, Rows = 5;
+
+void write_basin(double step, double seconds, const std::string& extra)
+{
+    std::string grid;
+    char line[160];
+    for (int i = 1; i <= Nodes; ++i)
+        for (int j = 1; j <= Rows; ++j) {
+            std::snprintf(line, sizeof line, "%d %d %.4f %.4f 100.0\n", i, j, Length * (i - 1) / (Nodes - 1), Width * (j - 1) / (Rows - 1));
+            grid += line;
+        }
+    test::write_file("koordina", grid);
+    // The discharge of the opening (D rows) steps from 4 to 0 at 10 s, a time
+    // every step of the tests starts at.
+    test::write_file("timei", "I 0 0 0 0 0\nD 0 4 0 0 0 0 0 0 0 0 0\nI 9.999 0 0 0 0\nD 9.999 4 0 0 0 0 0 0 0 0 0\n"
+                              "I 10 0 0 0 0\nD 10 0 0 0 0 0 0 0 0 0 0\nI 100000 0 0 0 0\nD 100000 0 0 0 0 0 0 0 0 0 0\n");
+    std::snprintf(line, sizeof line,
+                  "G 1 %d %d 6 1\nW 1 35 %g %g\nG 7 0 1 2 %d 2 6 0 0 %g 0 0 0\nF 33 %g 10\nF 36 1\nK 1 %ld 50000\nK 5 0 0 0 1 0 0\nF 2 W\n", Nodes,
+                  Rows, Inflow, 100.0 + Depth, Rows, Inflow, step, std::lround(seconds / step));
+    test::write_file("control", line + extra);
+}
+
+double water_volume()
+{
+    double v = 0.0;
+    for (int i = 2; i <= xnumber; ++i)
+        for (int j = 2; j <= ynumber; ++j) v += m_armap[i][j] * column_depth(i, j);
+    return v;
+}
+
+// The amplitude of the first mode of the basin, the surface along the middle
+// row projected on cos(pi x / L), at every move of the surface (`surflog`
+// has one block a move: the levels across the basin, then along it).
+std::vector<double> first_mode()
+{
+    std::istringstream log(test::read_file("surflog"));
+    std::vector<double> levels, mode;
+    std::string line;
+    while (std::getline(log, line)) {
+        int i, j;
+        double level;
+        if (std::sscanf(line.c_str(), "WL(%d,%d) = %lf", &i, &j, &level) != 3) continue;
+        levels.push_back(level);
+        if (static_cast<int>(levels.size()) < Rows + Nodes) continue;
+        double mean = 0.0;
+        for (int n = 0; n < Nodes; ++n) mean += levels[Rows + n] / Nodes;
+        double projection = 0.0, norm = 0.0;
+        for (int n = 0; n < Nodes; ++n) {
+            const double weight = n == 0 || n == Nodes - 1 ? 0.5 : 1.0, c = std::cos(M_PI * n / (Nodes - 1));
+            projection += weight * (levels[Rows + n] - mean) * c;
+            norm += weight * c * c;
+        }
+        mode.push_back(projection / norm);
+        levels.clear();
+    }
+    return mode;
+}
+
+struct Swing {
+    double period = 0.0;     // s, from the zero crossings after the filling
+    double amplitude4 = 0.0; // m, the largest first-mode amplitude in the fifth period
+};
+
+// `move` is the time between two surface moves.
+Swing swing(const std::vector<double>& mode, double move)
+{
+    std::vector<double> crossings;
+    for (std::size_t n = 1; n < mode.size(); ++n) {
+        const double t = move * static_cast<double>(n + 1);
+        if (t > Filling + 2.0 && (mode[n - 1] > 0.0) != (mode[n] > 0.0))
+            crossings.push_back(t - move + move * mode[n - 1] / (mode[n - 1] - mode[n]));
+    }
+    Swing s;
+    if (crossings.size() < 11) return s;
+    s.period = 2.0 * (crossings[10] - crossings[0]) / 10.0;
+    for (std::size_t n = 0; n < mode.size(); ++n) {
+        const double t = move * static_cast<double>(n + 1);
+        if (t >= crossings[8] && t <= crossings[10]) s.amplitude4 = std::max(s.amplitude4, std::fabs(mode[n]));
+    }
+    return s;
+}
+
+// The seiche keeps the volume that entered, swings with the long-wave
+// period and damps by the bed friction alone: halving the step changes the
+// amplitude after four periods by little.
+TEST(TransientSurface, SeicheKeepsItsVolumePeriodAndAmplitude)
+{
+    ZEFRA_HEAVY_CASE();
+    Swing swings[2];
+    for (int n = 0; n < 2; ++n) {
+        const double step = n == 0 ? 0.5 : 0.25;
+        test::CaseFolder folder;
+        write_basin(step, 260.0, "");
+        ASSERT_EQ(test::run_case(test::read_file("control")), 1) << test::log_tail();
+        // No water crossed the closed basin's boundaries after the filling.
+        const double volume = Length * Width * Depth + Inflow * Filling;
+        EXPECT_NEAR(water_volume() / volume, 1.0, 1e-6) << water_volume() << " m3";
+        swings[n] = swing(first_mode(), step);
+        const double depth = volume / (Length * Width), long_wave = 2.0 * Length / std::sqrt(Gravity * depth);
+        EXPECT_NEAR(swings[n].period / long_wave, 1.0, 0.02) << swings[n].period << " s against " << long_wave << " s";
+    }
+    ASSERT_GT(swings[0].amplitude4, 0.02);
+    EXPECT_NEAR(swings[1].amplitude4 / swings[0].amplitude4, 1.0, 0.05) << swings[0].amplitude4 << " m and " << swings[1].amplitude4 << " m";
+}
+
+// A step the surface wave crosses in more than a cell (2 s: surface Courant
+// number 1.8) is computed in parts, says so, and swings as the short steps do.
+TEST(TransientSurface, LongStepIsComputedInPartsAndSwingsAsShortOnes)
+{
+    ZEFRA_HEAVY_CASE();
+    Swing swings[2];
+    for (int n = 0; n < 2; ++n) {
+        const double step = n == 0 ? 2.0 : 0.5;
+        test::CaseFolder folder;
+        write_basin(step, 260.0, "");
+        ASSERT_EQ(test::run_case(test::read_file("control")), 1) << test::log_tail();
+        if (n == 0) {
+            // sqrt(9.81 x 2) x 2 s / 5 m = 1.77 at the start.
+            const std::string log = test::log_text();
+            EXPECT_NE(log.find("Transient surface: surface Courant number 1.77 at the time step 2 s (stable below 0.8): each step is "
+                               "computed in 3 parts of 0.666667 s\n"),
+                      std::string::npos)
+                << test::log_tail();
+            EXPECT_NE(log.find("each in up to 3 parts (surface Courant number 1.7"), std::string::npos);
+        }
+        swings[n] = swing(first_mode(), n == 0 ? 2.0 / 3.0 : 0.5);
+    }
+    ASSERT_GT(swings[1].amplitude4, 0.02);
+    EXPECT_NEAR(swings[0].amplitude4 / swings[1].amplitude4, 1.0, 0.05);
+    EXPECT_NEAR(swings[0].period / swings[1].period, 1.0, 0.01);
+}
+
+// Second order in time (F 208) under the transient surface: the velocities
+// keep the first-order term that pairs with the surface's move (which is
+// second order for the waves), the log says so, and the seiche swings as
+// without it.
+TEST(TransientSurface, SecondOrderTimeKeepsTheSurfacePairing)
+{
+    ZEFRA_HEAVY_CASE();
+    Swing swings[2];
+    for (int n = 0; n < 2; ++n) {
+        test::CaseFolder folder;
+        write_basin(0.5, 260.0, n == 0 ? "" : "F 208 1\n");
+        ASSERT_EQ(test::run_case(test::read_file("control")), 1) << test::log_tail();
+        if (n == 1) {
+            EXPECT_NE(test::log_text().find("F 208 under the transient surface (F 36 1): the velocities keep the first-order"), std::string::npos);
+        }
+        swings[n] = swing(first_mode(), 0.5);
+    }
+    EXPECT_NEAR(swings[1].period / swings[0].period, 1.0, 1e-3);
+    EXPECT_NEAR(swings[1].amplitude4 / swings[0].amplitude4, 1.0, 1e-3);
+}
+
+}  // namespace
+}  // namespace zefra
