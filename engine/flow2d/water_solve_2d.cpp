@@ -141,8 +141,28 @@ bool momentum_equation(int e, const Field3& phi, const Field3& old)
     return true;
 }
 
+// Whether a transient run moves the columns' surface by the water that
+// flows into them (F 36 1 and 2): then the column pressure is the weight of
+// the water above a common level, the pressure correction of the columns is
+// held, and what flows in is stored under the moving surface.
+bool kinematic()
+{
+    return transient() && (FlagTFS == 1 || FlagTFS == 2);
+}
+
+// The pressure of every column from its surface: rho g times the height of
+// its surface above that of the first column.  Only its differences drive
+// the water.
+void pressure_from_surface()
+{
+    const double level = column_top(2, 2);
+    for (int i = 2; i <= xnumber; ++i)
+        for (int j = 2; j <= ynumber; ++j) Pres[i][j][0] = SpecificWeight * (column_top(i, j) - level);
+}
+
 bool momentum()
 {
+    if (kinematic()) pressure_from_surface();
     Equation = 1;
     GammaCalc2D();
     coeffe_flow2D();
@@ -189,6 +209,13 @@ void pressure_step(const Field3& pcorr)
         // A column coupled to nothing (inside an out-block) keeps a zero correction.
         if (wap[i][j][0] < 1e-30) wap[i][j][0] = 1e30;
     });
+    // Under a moving surface the water a column gains is stored, not
+    // corrected away: every column holds its pressure.
+    if (kinematic())
+        columns([](int i, int j) {
+            wap[i][j][0] = 1e30;
+            source[i][j][0] = 0.0;
+        });
     Equation = 4;
     solve_pressure_correction(water_equation(pcorr, ColumnLayer));
     correct_flow(pcorr, ColumnLayer);
@@ -245,6 +272,11 @@ void move_column_surface()
     move_surface(ColumnLayer);
 }
 
+void column_surface_by_inflow()
+{
+    move_surface_by_inflow(ColumnLayer);
+}
+
 const FlowForm ColumnForm{
     .name = name,
     .program = " MB-Flow2D           ",
@@ -260,6 +292,8 @@ const FlowForm ColumnForm{
     .log_divergence = log_divergence,
     .write_results = write_results,
     .move_surface = move_column_surface,
+    .kinematic = kinematic,
+    .transient_surface = column_surface_by_inflow,
     .bed_shear = column_bed_shear,
 };
 

@@ -23,4 +23,9 @@ void move_surface(Layers layers);
 void surface();
 void surface_tfs();
 
+// The transient move of surface_tfs on the given layers: each column rises
+// by the net inflow of its cells (the water cells, or the column of the
+// depth-averaged solver) over the time step.
+void move_surface_by_inflow(Layers layers);
+
 }  // namespace zefra

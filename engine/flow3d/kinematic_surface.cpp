@@ -48,11 +48,11 @@ namespace {
 // inner iterations of the step have brought every cell to continuity.  A
 // side block's first-row cell takes its low-i inflow from the main block's
 // J-face it is joined to; a block ends at its joint line.
-double net_inflow(int i, int j)
+double net_inflow(int i, int j, Layers layers)
 {
     const int z = znumber;
-    double net = flow3[i][j][1] - flow3[i][j][z];
-    for (int k = 2; k <= z; ++k) {
+    double net = layers.column() ? 0.0 : flow3[i][j][1] - flow3[i][j][z];
+    for (int k = layers.first; k <= layers.last; ++k) {
         double low_i = flow1[i - 1][j][k], high_i = flow1[i][j][k];
         if (MBNo > 0) {
             if (const JointCell main = joint_low_i(i, j)) low_i = main.j == 2 ? -flow2[main.i][1][k] : flow2[main.i][ynumber][k];
@@ -68,11 +68,10 @@ struct Shares {
     double w[2][2];
 };
 
-Shares corner_shares(int i, int j)
+Shares corner_shares(int i, int j, int z)
 {
     Shares s{{{0.25, 0.25}, {0.25, 0.25}}};
     if (TFSfroudeforward != 1) return s;
-    const int z = znumber;
     const double celerity = std::sqrt(Gravity * std::max(2.0 * m_dist_z[i][j][0], 1e-10));
     const double spread = std::clamp(TFSdiffratio, 0.0, 1.0);
     // Froude number along a grid direction (dx, dy), held to [-1, 1].
@@ -99,26 +98,29 @@ NodeGrid held_nodes()
 }
 
 // Rise of every surface node over this time step; the top-cell vertical
-// velocity is relaxed towards the surface velocity on the way.
-NodeGrid node_rises()
+// velocity is relaxed towards the surface velocity on the way (the columns
+// of the depth-averaged solver have none).
+NodeGrid node_rises(Layers layers)
 {
-    const int z = znumber;
+    const int z = layers.last;
     const NodeGrid held = held_nodes();
     NodeGrid weighted, area;
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             if (!open_top_cell(i, j)) continue;
             const double plan = m_armap[i][j];
-            const double inflow = net_inflow(i, j);
+            const double inflow = net_inflow(i, j, layers);
             const double w_surface = inflow / (WaterDensity * plan);
             // Share of the surface velocity in the new top-cell velocity; it is
             // held to [0, 1], as the ratio grows without bound when the net
             // inflow vanishes.
-            const double weight = std::clamp(TFStopvelocity * std::fabs(flow3[i][j][z - 1]) / (inflow + 1e-10), 0.0, 1.0);
-            zvel[i][j][z] = weight * w_surface + (1.0 - weight) * zvel[i][j][z];
+            if (!layers.column()) {
+                const double weight = std::clamp(TFStopvelocity * std::fabs(flow3[i][j][z - 1]) / (inflow + 1e-10), 0.0, 1.0);
+                zvel[i][j][z] = weight * w_surface + (1.0 - weight) * zvel[i][j][z];
+            }
 
             const CellCorners c = cell_corners(i, j);
-            Shares s = corner_shares(i, j);
+            Shares s = corner_shares(i, j, z);
             double free_share = 0.0;
             for (int a = 0; a < 2; ++a)
                 for (int b = 0; b < 2; ++b) {
@@ -140,14 +142,14 @@ NodeGrid node_rises()
 
 }  // namespace
 
-void surface_tfs()
+void move_surface_by_inflow(Layers layers)
 {
     Boogie log;
     log.require(-3);
     if (FlagTSC == 0) stime += TimeStep;
 
-    const NodeGrid rise = node_rises();
-    const EndFluxes before = end_fluxes();
+    const NodeGrid rise = node_rises(layers);
+    const EndFluxes before = end_fluxes(layers);
     const double least = std::max(TFSminDepth, 1e-6);
     int floored = 0, floor_i = 0, floor_j = 0;
     for (int i = 1; i <= xnumber; ++i)
@@ -165,11 +167,16 @@ void surface_tfs()
     metric();
     smetric();
     startup();
-    keep_end_discharges(before, log);
-    boundary();
-    waterflow();
+    keep_end_discharges(before, log, layers);
+    boundary_values(layers);
+    face_fluxes(layers);
     FlagGridChange = 1;
     write_surface_log();
+}
+
+void surface_tfs()
+{
+    move_surface_by_inflow(water_layers());
 }
 
 }  // namespace zefra

@@ -276,15 +276,22 @@ Next inner_iteration(const FlowForm& form, const Field3& pcorr, bool series_boun
     return Next::Go;
 }
 
+// Whether the form moves the surface by the water that flows in.
+bool kinematic(const FlowForm& form)
+{
+    return form.kinematic && form.kinematic();
+}
+
 // The steps at the end of a time step: the transient surface moves (and
-// with it the time), the surface of F 36 2 and 3 follows the pressure.
+// with it the time), or the surface of F 36 2 and 3 follows the pressure.
 void end_of_step(const FlowForm& form, double res_max)
 {
-    if (FlagTFS == 1 && form.transient_surface) {
+    if (kinematic(form)) {
         if (OutBlockNo > 0 && is_multiple(Iter, PrintIterForce)) write_forces(form.layers());
         form.transient_surface();
+    } else if ((FlagTFS == 2 || FlagTFS == 3) && static_cast<float>(res_max) < 10000.0f && FlagRoof == 1) {
+        form.move_surface();
     }
-    if ((FlagTFS == 2 || FlagTFS == 3) && static_cast<float>(res_max) < 10000.0f && FlagRoof == 1) form.move_surface();
 }
 
 // The start of an outer iteration: whether it is logged and the
@@ -318,7 +325,7 @@ bool begin_time_step(const FlowForm& form, bool first_of_run)
     // the step (the transient surface, or F 36 2 under a free surface);
     // without one it moves here, so that the step takes the boundary values
     // of its end time, as the transient morphology's steps do.
-    const bool surface_moves_time = (FlagTFS == 1 && form.transient_surface) || (FlagTFS == 2 && FlagRoof == 1);
+    const bool surface_moves_time = kinematic(form) || (FlagTFS == 2 && FlagRoof == 1);
     const bool time_moves_here = transient() && own_run() && !surface_moves_time;
     if (time_moves_here) stime += TimeStep;
     return time_moves_here && TimeInNo > 0;
@@ -340,7 +347,7 @@ struct StepParts {
 StepParts surface_step_parts(const FlowForm& form)
 {
     StepParts s;
-    if (!transient() || FlagTFS != 1 || !form.transient_surface) return s;
+    if (!transient() || !kinematic(form)) return s;
     const int k = form.layers().last;  // the top cell, or the column
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j) {
@@ -396,7 +403,7 @@ void enter(const FlowForm& form)
         for (int i = 1; i <= xnumber; ++i)
             for (int j = 2; j <= ynumber; ++j) LineJ[i][j] = std::hypot(xval[i][j] - xval[i][j - 1], yval[i][j] - yval[i][j - 1]);
     }
-    if (transient() && own_run() && FlagTFS == 1 && form.transient_surface && FlagTimeOrder != 0)
+    if (transient() && own_run() && kinematic(form) && FlagTimeOrder != 0)
         log_append("F 208 under the transient surface (F 36 1): the velocities keep the first-order time term, which with the surface "
                    "moved after each step is second order for its waves\n");
     // The time series output starts afresh only when the solver runs on its

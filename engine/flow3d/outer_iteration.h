@@ -70,8 +70,10 @@ struct FlowForm {
     void (*surface_pressure)() = nullptr;
     // The steady surface move (F 36 0, 2, 3).
     void (*move_surface)() = nullptr;
-    // The surface move of the transient free surface (F 36 1), which also
+    // Whether the surface moves in time by the water that flows in (the
+    // transient surface), and that move, at the end of each step; it also
     // moves the time.
+    bool (*kinematic)() = nullptr;
     void (*transient_surface)() = nullptr;
     // The bed shear stress of the flow.
     void (*bed_shear)() = nullptr;

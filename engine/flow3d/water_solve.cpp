@@ -355,6 +355,11 @@ const char* name()
     return "W";
 }
 
+bool kinematic()
+{
+    return FlagTFS == 1;
+}
+
 const FlowForm CellForm{
     .name = name,
     .program = " MB-Flow             ",
@@ -371,6 +376,7 @@ const FlowForm CellForm{
     .write_results = sprintflow,
     .surface_pressure = surface_pressure,
     .move_surface = surface,
+    .kinematic = kinematic,
     .transient_surface = surface_tfs,
     .bed_shear = bed_shear_stress,
 };

@@ -109,15 +109,19 @@ Swing swing(const std::vector<double>& mode, double move)
 
 // The seiche keeps the volume that entered, swings with the long-wave
 // period and damps by the bed friction alone: halving the step changes the
-// amplitude after four periods by little.
-TEST(TransientSurface, SeicheKeepsItsVolumePeriodAndAmplitude)
+// amplitude after four periods by little.  On the cells and, with F 44 1, on
+// the columns of the depth-averaged solver, whose surface rises by the water
+// each column gains as the cells' surface does.
+class Seiche : public testing::TestWithParam<const char*> {};
+
+TEST_P(Seiche, KeepsItsVolumePeriodAndAmplitude)
 {
     ZEFRA_HEAVY_CASE();
     Swing swings[2];
     for (int n = 0; n < 2; ++n) {
         const double step = n == 0 ? 0.5 : 0.25;
         test::CaseFolder folder;
-        write_basin(step, 260.0, "");
+        write_basin(step, 260.0, GetParam());
         ASSERT_EQ(test::run_case(test::read_file("control")), 1) << test::log_tail();
         // No water crossed the closed basin's boundaries after the filling.
         const double volume = Length * Width * Depth + Inflow * Filling;
@@ -129,6 +133,8 @@ TEST(TransientSurface, SeicheKeepsItsVolumePeriodAndAmplitude)
     ASSERT_GT(swings[0].amplitude4, 0.02);
     EXPECT_NEAR(swings[1].amplitude4 / swings[0].amplitude4, 1.0, 0.05) << swings[0].amplitude4 << " m and " << swings[1].amplitude4 << " m";
 }
+
+INSTANTIATE_TEST_SUITE_P(TransientSurface, Seiche, testing::Values("", "F 44 1\n"));
 
 // A step the surface wave crosses in more than a cell (2 s: surface Courant
 // number 1.8) is computed in parts, says so, and swings as the short steps do.
