@@ -11,6 +11,7 @@
 #include "engine/flow3d/water_solve.h"
 #include "engine/grid/multiblock.h"
 #include "engine/input/control_reader.h"
+#include "engine/input/rating_file.h"
 #include "engine/input/result_file.h"
 #include "engine/input/time_series.h"
 #include "engine/input/xcyc_file.h"
@@ -28,6 +29,7 @@
 #include "engine/state/state_grid.h"
 #include "engine/state/state_run.h"
 #include "engine/state/state_sediment.h"
+#include "engine/state/state_surface.h"
 #include "engine/turbulence/turbulence_models.h"
 
 namespace zefra {
@@ -131,6 +133,7 @@ void Initial()
     startup();
     gFlagInit = 1;
     if (TimeStep > TransientTimeStepLimit && ReadTimes() != 0) return;
+    if (TimeStep > TransientTimeStepLimit && DownstreamEnd == 3) read_rating();
     run_command_loop();
 }
 

@@ -147,7 +147,7 @@ bool momentum_equation(int e, const Field3& phi, const Field3& old)
 // held, and what flows in is stored under the moving surface.
 bool kinematic()
 {
-    return transient() && (FlagTFS == 1 || FlagTFS == 2);
+    return transient() && kinematic_surface(true);
 }
 
 // The pressure of every column from its surface: rho g times the height of

@@ -18,9 +18,13 @@
 
 #include "engine/common/arith.h"
 #include "engine/common/boogie.h"
+#include "engine/common/physics.h"
 #include "engine/common/run_exit.h"
 #include "engine/flow3d/joint_openings.h"
+#include "engine/grid/columns.h"
 #include "engine/grid/opening_faces.h"
+#include "engine/input/rating_file.h"
+#include "engine/input/time_series.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
@@ -39,8 +43,60 @@ double i_face_flux(int i, int c, int j, int k)
     return m_ar_x[i][j][k] * (xvel[c][j][k] * m_vec_x[i][j][0] + yvel[c][j][k] * m_vec_x[i][j][1]);
 }
 
+// The outflow (kg/s) the downstream end asks for when the surface moves with
+// the water (F 209), from the last cross-section: its plan area and mean
+// surface level, what flows into it through node line xnumber - 1, its width
+// and depth.  False when the end is not controlled (a steady surface, a lid).
+//   free outflow: the departures from the start leave as an outgoing long
+//     wave, Q' = B (U + sqrt(g h)) eta' (no wave comes back in);
+//   level: what brings the section's level to the series level at the end
+//     of the step, Q = inflow - rho A (H - eta) / dt;
+//   discharge: the series discharge; rating: the rating at the level.
+bool downstream_outflow(Layers layers, double outflow_now, double& target)
+{
+    if (TimeStep <= TransientTimeStepLimit || !kinematic_surface(layers.column())) return false;
+    const int x = xnumber;
+    double area = 0.0, level = 0.0, inflow = 0.0, width = 0.0, depth = 0.0;
+    for (int j = 2; j <= ynumber; ++j) {
+        const double a = m_armap[x][j];
+        area += a;
+        level += a * column_top(x, j);
+        depth += a * column_depth(x, j);
+        for (int k = layers.first; k <= layers.last; ++k) inflow += flow1[x - 1][j][k];
+        width += std::hypot(xval[x][j] - xval[x][j - 1], yval[x][j] - yval[x][j - 1]);
+    }
+    if (area <= 0.0 || width <= 0.0) return false;
+    level /= area;
+    depth /= area;
+    if (!DownstreamStartSet) {
+        DownstreamStartSet = true;
+        DownstreamStartLevel = level;
+        DownstreamStartOutflow = outflow_now * WaterDensity;
+    }
+    double q_out = 0.0, h_out = 0.0;
+    const bool series = outflow_series(stime, q_out, h_out);
+    switch (DownstreamEnd) {
+    case 1:
+        if (!series) return false;
+        outflow_series(stime + TimeStep, q_out, h_out);
+        target = inflow - WaterDensity * area * (h_out - level) / TimeStep;
+        return true;
+    case 2:
+        if (!series) return false;
+        target = WaterDensity * q_out;
+        return true;
+    case 3: target = WaterDensity * rating_discharge(level); return true;
+    default: {
+        const double speed = std::fabs(DownstreamStartOutflow) / (WaterDensity * width * std::max(depth, 1e-6));
+        target = DownstreamStartOutflow + WaterDensity * width * (speed + std::sqrt(Gravity * std::max(depth, 0.0))) * (level - DownstreamStartLevel);
+        return true;
+    }
+    }
+}
+
 // Outflow through the downstream end: zero gradient, backflow turned into a
-// small outflow, everything scaled to the inflow.
+// small outflow, everything scaled to the inflow, or to what the downstream
+// end asks for when the surface moves with the water.
 void default_outflow(Boogie& log, Layers layers)
 {
     const int x = xnumber, y = ynumber, k1 = layers.first, k2 = layers.last;
@@ -67,6 +123,30 @@ void default_outflow(Boogie& log, Layers layers)
         }
     // The cells the messages show: k = 2 and 3 among the water cells, the column.
     const int shown_face = vertical ? 2 : 0, shown_cell = vertical ? 3 : 0;
+    double target = 0.0;
+    if (downstream_outflow(layers, outflow, target)) {
+        // The profile of the last cells, scaled to the discharge asked for;
+        // over a face that carries nothing, the same speed everywhere.
+        if (std::fabs(outflow) * WaterDensity > 1e-9 * (std::fabs(target) + 1.0)) {
+            const double ratio = target / (WaterDensity * outflow);
+            for (int j = 2; j <= y; ++j)
+                for (int k = k1; k <= k2; ++k) {
+                    xvel[x + 1][j][k] *= ratio;
+                    yvel[x + 1][j][k] *= ratio;
+                }
+        } else {
+            double face = 0.0;
+            for (int j = 2; j <= y; ++j)
+                for (int k = k1; k <= k2; ++k) face += m_ar_x[x][j][k];
+            const double speed = target / (WaterDensity * (face + 1e-30));
+            for (int j = 2; j <= y; ++j)
+                for (int k = k1; k <= k2; ++k) {
+                    xvel[x + 1][j][k] = speed * m_vec_x[x][j][0];
+                    yvel[x + 1][j][k] = speed * m_vec_x[x][j][1];
+                }
+        }
+        return;
+    }
     if (outflow <= 1e-20) {
         log.print("sbound: Error, zero flux out !\n");
         log.print("This error may be corrected with the use of G 7 data sets\n");

@@ -406,6 +406,7 @@ void enter(const FlowForm& form)
     if (transient() && own_run() && kinematic(form) && FlagTimeOrder != 0)
         log_append("F 208 under the transient surface (F 36 1): the velocities keep the first-order time term, which with the surface "
                    "moved after each step is second order for its waves\n");
+    if (own_run()) DownstreamStartSet = false;
     // The time series output starts afresh only when the solver runs on its
     // own; the transient morphology keeps the file.
     if (TimePrintNo > 0 && own_run() && !create_timeo()) {
@@ -452,7 +453,9 @@ void run_outer_iterations(const FlowForm& form, long last)
             const bool first_of_run = Iter == 1 && part == 1;
             const bool series_boundary = begin_time_step(form, first_of_run);
             for (int inner = 1; inner <= TransInnerIter; ++inner) {
-                if (inner_iteration(form, pcorr, series_boundary, first_of_run && inner == 1, inner == TransInnerIter, largest) == Next::Return) {
+                // The log lines and the results are those of the step's end.
+                const bool last_inner = inner == TransInnerIter && part == split.parts;
+                if (inner_iteration(form, pcorr, series_boundary, first_of_run && inner == 1, last_inner, largest) == Next::Return) {
                     TimeStep = step;
                     progress_end();
                     return;

@@ -357,7 +357,7 @@ const char* name()
 
 bool kinematic()
 {
-    return FlagTFS == 1;
+    return kinematic_surface(false);
 }
 
 const FlowForm CellForm{

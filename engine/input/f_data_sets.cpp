@@ -312,6 +312,7 @@ const FEntry f_data_sets[] = {
          if (s.scan("%d", &loops) == 1) NoLoopStress = loops;
      }},
     {208, [](S& s, int n) { check(n, s.scan("%d", &FlagTimeOrder) == 1); }},
+    {209, [](S& s, int n) { check(n, s.scan("%d", &DownstreamEnd) == 1 && DownstreamEnd >= 0 && DownstreamEnd <= 3); }},
     {211, [](S& s, int n) { check(n, s.scan("%lf", &ConvergenceCriteria) == 1 && ConvergenceCriteria >= 0); }},
 };
 // clang-format on

@@ -239,4 +239,18 @@ int ReadTimes()
     return 0;
 }
 
+bool outflow_series(double t, double& q_out, double& h_out)
+{
+    if (TimeInNo < 1 || !TimeInTime || !QDinn || !TimeInHout) return false;
+    const int rows = std::min(TimeInNo, QDinn.extent(0));
+    int n = 1;
+    while (n < rows - 1 && TimeInTime[n] < t) ++n;
+    if (rows == 1) n = 0;
+    const double w = rows == 1 ? 0.0 : std::clamp((TimeInTime[n] - t) / (TimeInTime[n] - TimeInTime[n - 1] + 1e-20), 0.0, 1.0);
+    const int before = std::max(n - 1, 0);
+    q_out = w * QDinn[before][1] + (1.0 - w) * QDinn[n][1];
+    h_out = w * TimeInHout[before] + (1.0 - w) * TimeInHout[n];
+    return true;
+}
+
 }  // namespace zefra

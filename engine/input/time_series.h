@@ -11,4 +11,9 @@ namespace zefra {
 // code of the first faulty record, which is logged.
 int ReadTimes();
 
+// The outflow discharge (m3/s) and level (m) of the I and J rows at time t,
+// linear between rows and held before the first and after the last; false
+// when no row was read.
+bool outflow_series(double t, double& q_out, double& h_out);
+
 }  // namespace zefra

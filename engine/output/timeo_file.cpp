@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "engine/common/physics.h"
+#include "engine/grid/layers.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
@@ -16,6 +18,17 @@ namespace zefra {
 namespace {
 
 constexpr double Tiny = 1e-30;
+
+// The discharge (m3/s) through the cross-section on node line i, over the
+// layers the run's flow lives on.
+double section_discharge(int i)
+{
+    const Layers layers = flow_layers();
+    double q = 0.0;
+    for (int j = 2; j <= ynumber; ++j)
+        for (int k = layers.first; k <= layers.last; ++k) q += flow1[i][j][k];
+    return q / WaterDensity;
+}
 
 // Value of one print point in a flow or morphology line; false for letters
 // that write nothing there.
@@ -30,6 +43,7 @@ bool flow_value(const TimePrintPoint& p, TimeoLine kind, double& value)
     case 'e': value = epsilon[p.i][p.j][p.k]; return true;
     case 'd': value = diff[p.i][p.j][p.k]; return true;
     case 'z': value = zval[p.i][p.j][p.k]; return true;
+    case 'f': value = section_discharge(p.i); return true;
     case 'c':
         if (!conc) return false;
         value = conc[p.index][p.i][p.j][p.k];

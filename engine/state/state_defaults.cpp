@@ -179,6 +179,9 @@ void default_surface_settings()
     FlagTFS = 0;
     TFStimeterm = 1;
     TFSpreszero = TFSmovewall = 0;
+    DownstreamEnd = 0;
+    DownstreamStartSet = false;
+    RatingNo = 0;
     TFSfroudeforward = 0;  // the Froude-forward weights make a basin seiche grow
     TFSdiffratio = 0.02;
     TFSdampwall = TFSdampobs = 2.0;

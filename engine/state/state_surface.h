@@ -2,6 +2,9 @@
 // transient free surface (F 36, F 58 and companions).
 #pragma once
 
+#include "engine/common/arith.h"
+#include "engine/state/state_flow.h"
+
 namespace zefra {
 
 inline int iSurf = 0, jSurf = 0, kSurf = 0;  // G 6: fixed-level cell
@@ -17,7 +20,7 @@ inline int FlagTFS = 0;            // F 36: transient free surface
 inline int TFStimeterm = 1;        // F 58
 inline int TFSpreszero = 0;
 inline int TFSmovewall = 0;
-inline int TFSfroudeforward = 1;
+inline int TFSfroudeforward = 0;
 inline double TFSdiffratio = 0.02;
 inline double TFSdampwall = 2.0;
 inline double TFSdampobs = 2.0;
@@ -26,6 +29,30 @@ inline double TFSforcesource = 1.0;
 inline double TFSuslope = 0.0;     // F 57, F 58
 inline int TFSflagUpwater = 0;     // F 107
 inline double TFSminDepth = 0.02;  // F 108
+
+// Whether the surface moves by the water that flows in: F 36 1, and on the
+// columns of the depth-averaged solver F 36 2 in a transient run as well.
+inline bool kinematic_surface(bool columns)
+{
+    return FlagTFS == 1 || (columns && FlagTFS == 2 && TimeStep > TransientTimeStepLimit);
+}
+
+// Where the downstream end of such a run started: the level (m) of the last
+// cross-section and the outflow (kg/s) of the first step, for the free
+// outflow, which lets the departures from them leave as outgoing waves.
+inline bool DownstreamStartSet = false;
+inline double DownstreamStartLevel = 0.0, DownstreamStartOutflow = 0.0;
+
+// The downstream end of a transient run whose surface moves with the water
+// (F 209): 0 a free outflow that lets waves pass, 1 the outflow level of the
+// `timei` rows, 2 their outflow discharge, 3 the rating of the file `rating`.
+inline int DownstreamEnd = 0;
+
+// The rating of the downstream end: the outflow discharge (m3/s) at the
+// level (m) of the last cross-section, levels rising (file `rating`).
+constexpr int RatingCapacity = 200;
+inline int RatingNo = 0;
+inline double RatingLevel[RatingCapacity], RatingDischarge[RatingCapacity];
 
 void default_surface_settings();
 
