@@ -44,35 +44,48 @@ double i_face_flux(int i, int c, int j, int k)
 }
 
 // The outflow (kg/s) the downstream end asks for when the surface moves with
-// the water (F 209), from the last cross-section: its plan area and mean
-// surface level, what flows into it through node line xnumber - 1, its width
-// and depth.  False when the end is not controlled (a steady surface, a lid).
-//   free outflow: the departures from the start leave as an outgoing long
-//     wave, Q' = B (U + sqrt(g h)) eta' (no wave comes back in);
+// the water (F 209), from the last cross-section: its plan area, the level
+// of the surface at the outflow face (the section's mean level carried on
+// with the slope from the section before), what flows into it through node
+// line xnumber - 1, its width and depth.  False when the end is not
+// controlled (a steady surface, a lid).
+//   free outflow: the water leaves as a river leaves a reach, in uniform
+//     flow at the depth of the last section: Q = sum over its columns of
+//     M w h^(5/3) sqrt(S), M the Strickler coefficient of the section, S the
+//     slope of the bed over the last two sections (on a bed without fall the
+//     surface slope there when the run started); a flood wave passes on as
+//     it would down a longer reach;
 //   level: what brings the section's level to the series level at the end
 //     of the step, Q = inflow - rho A (H - eta) / dt;
 //   discharge: the series discharge; rating: the rating at the level.
-bool downstream_outflow(Layers layers, double outflow_now, double& target)
+bool downstream_outflow(Layers layers, double& target)
 {
     if (TimeStep <= TransientTimeStepLimit || !kinematic_surface(layers.column())) return false;
     const int x = xnumber;
-    double area = 0.0, level = 0.0, inflow = 0.0, width = 0.0, depth = 0.0;
+    double area = 0.0, level = 0.0, before = 0.0, before_area = 0.0, inflow = 0.0, half = 0.0, apart = 0.0, conveyance = 0.0;
+    double bed = 0.0, bed_before = 0.0;
     for (int j = 2; j <= ynumber; ++j) {
         const double a = m_armap[x][j];
         area += a;
         level += a * column_top(x, j);
-        depth += a * column_depth(x, j);
+        bed += a * (column_top(x, j) - column_depth(x, j));
+        bed_before += m_armap[x - 1][j] * (column_top(x - 1, j) - column_depth(x - 1, j));
+        before += m_armap[x - 1][j] * column_top(x - 1, j);
+        before_area += m_armap[x - 1][j];
+        half += a * m_dist_x[x][j][layers.last];
+        apart += a * (m_dist_x[x][j][layers.last] + m_dist_x[x - 1][j][layers.last]);
         for (int k = layers.first; k <= layers.last; ++k) inflow += flow1[x - 1][j][k];
-        width += std::hypot(xval[x][j] - xval[x][j - 1], yval[x][j] - yval[x][j - 1]);
+        const double width = std::hypot(xval[x][j] - xval[x][j - 1], yval[x][j] - yval[x][j - 1]);
+        conveyance += width * std::pow(std::max(column_depth(x, j), 0.0), 5.0 / 3.0);
     }
-    if (area <= 0.0 || width <= 0.0) return false;
-    level /= area;
-    depth /= area;
-    if (!DownstreamStartSet) {
-        DownstreamStartSet = true;
-        DownstreamStartLevel = level;
-        DownstreamStartOutflow = outflow_now * WaterDensity;
+    if (area <= 0.0 || before_area <= 0.0) return false;
+    const double mean = level / area, distance = apart / area + 1e-30;
+    double slope = (bed_before / before_area - bed / area) / distance;
+    if (slope <= 1e-7) {
+        if (OutflowStartSlope <= 0.0) OutflowStartSlope = std::max((before / before_area - mean) / distance, 1e-6);
+        slope = OutflowStartSlope;
     }
+    level = mean + (mean - before / before_area) * half / (apart + 1e-30);  // at the outflow face
     double q_out = 0.0, h_out = 0.0;
     const bool series = outflow_series(stime, q_out, h_out);
     switch (DownstreamEnd) {
@@ -86,11 +99,9 @@ bool downstream_outflow(Layers layers, double outflow_now, double& target)
         target = WaterDensity * q_out;
         return true;
     case 3: target = WaterDensity * rating_discharge(level); return true;
-    default: {
-        const double speed = std::fabs(DownstreamStartOutflow) / (WaterDensity * width * std::max(depth, 1e-6));
-        target = DownstreamStartOutflow + WaterDensity * width * (speed + std::sqrt(Gravity * std::max(depth, 0.0))) * (level - DownstreamStartLevel);
+    default:
+        target = WaterDensity * ManArray[x] * conveyance * std::sqrt(slope);
         return true;
-    }
     }
 }
 
@@ -124,7 +135,7 @@ void default_outflow(Boogie& log, Layers layers)
     // The cells the messages show: k = 2 and 3 among the water cells, the column.
     const int shown_face = vertical ? 2 : 0, shown_cell = vertical ? 3 : 0;
     double target = 0.0;
-    if (downstream_outflow(layers, outflow, target)) {
+    if (downstream_outflow(layers, target)) {
         // The profile of the last cells, scaled to the discharge asked for;
         // over a face that carries nothing, the same speed everywhere.
         if (std::fabs(outflow) * WaterDensity > 1e-9 * (std::fabs(target) + 1.0)) {

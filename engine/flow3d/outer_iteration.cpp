@@ -406,7 +406,7 @@ void enter(const FlowForm& form)
     if (transient() && own_run() && kinematic(form) && FlagTimeOrder != 0)
         log_append("F 208 under the transient surface (F 36 1): the velocities keep the first-order time term, which with the surface "
                    "moved after each step is second order for its waves\n");
-    if (own_run()) DownstreamStartSet = false;
+    if (own_run()) OutflowStartSlope = 0.0;
     // The time series output starts afresh only when the solver runs on its
     // own; the transient morphology keeps the file.
     if (TimePrintNo > 0 && own_run() && !create_timeo()) {

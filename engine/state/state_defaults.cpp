@@ -180,7 +180,7 @@ void default_surface_settings()
     TFStimeterm = 1;
     TFSpreszero = TFSmovewall = 0;
     DownstreamEnd = 0;
-    DownstreamStartSet = false;
+    OutflowStartSlope = 0.0;
     RatingNo = 0;
     TFSfroudeforward = 0;  // the Froude-forward weights make a basin seiche grow
     TFSdiffratio = 0.02;

@@ -37,16 +37,15 @@ inline bool kinematic_surface(bool columns)
     return FlagTFS == 1 || (columns && FlagTFS == 2 && TimeStep > TransientTimeStepLimit);
 }
 
-// Where the downstream end of such a run started: the level (m) of the last
-// cross-section and the outflow (kg/s) of the first step, for the free
-// outflow, which lets the departures from them leave as outgoing waves.
-inline bool DownstreamStartSet = false;
-inline double DownstreamStartLevel = 0.0, DownstreamStartOutflow = 0.0;
-
 // The downstream end of a transient run whose surface moves with the water
-// (F 209): 0 a free outflow that lets waves pass, 1 the outflow level of the
+// (F 209): 0 a free outflow in uniform flow under the surface slope of the
+// last two sections, 1 the outflow level of the
 // `timei` rows, 2 their outflow discharge, 3 the rating of the file `rating`.
 inline int DownstreamEnd = 0;
+
+// The slope the free outflow of a bed without fall takes: the surface slope
+// over the last two sections when the run started (0 until then).
+inline double OutflowStartSlope = 0.0;
 
 // The rating of the downstream end: the outflow discharge (m3/s) at the
 // level (m) of the last cross-section, levels rising (file `rating`).
