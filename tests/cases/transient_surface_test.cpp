@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/common/physics.h"
@@ -182,6 +184,171 @@ TEST(TransientSurface, SecondOrderTimeKeepsTheSurfacePairing)
     }
     EXPECT_NEAR(swings[1].period / swings[0].period, 1.0, 1e-3);
     EXPECT_NEAR(swings[1].amplitude4 / swings[0].amplitude4, 1.0, 1e-3);
+}
+
+// A flood through a river reach 1 km long and 20 m wide, bed slope 4e-4,
+// Strickler 30: 10 m3/s, then 10 -> 30 -> 10 m3/s over 20 minutes from
+// t = 600 s.  The run's `timeo` holds at every step the discharge through the
+// inflow face, the outflow face and three cross-sections between, and the
+// level at the middle and at the outflow face.
+constexpr double ReachLength = 1000.0, ReachWidth = 20.0, ReachSlope = 4e-4, ReachStrickler = 30.0, BaseFlow = 10.0;
+constexpr int ReachNodes = 41;
+
+double flood_inflow(double t)
+{
+    if (t < 600.0 || t > 1800.0) return BaseFlow;
+    const double s = std::sin(M_PI * (t - 600.0) / 1200.0);
+    return BaseFlow + 20.0 * s * s;
+}
+
+// Depth of uniform flow of `discharge` in the reach's rectangular section.
+double normal_depth(double discharge)
+{
+    double h = 1.0;
+    for (int n = 0; n < 100; ++n) {
+        const double area = ReachWidth * h, radius = area / (ReachWidth + 2.0 * h);
+        h *= std::pow(discharge / (ReachStrickler * area * std::pow(radius, 2.0 / 3.0) * std::sqrt(ReachSlope)), 0.6);
+    }
+    return h;
+}
+
+// `level_series`: the outflow level of the rows rises by 0.3 m between 300
+// and 900 s (for F 209 1); `levels` node levels, `inner` inner iterations.
+void write_reach(double step, double seconds, const std::string& extra, bool level_series = false, int levels = 6, int inner = 5)
+{
+    std::string text;
+    char line[200];
+    for (int i = 1; i <= ReachNodes; ++i) {
+        const double x = ReachLength * (i - 1) / (ReachNodes - 1);
+        for (int j = 1; j <= Rows; ++j) {
+            std::snprintf(line, sizeof line, "%d %d %.4f %.4f %.5f\n", i, j, x, ReachWidth * (j - 1) / (Rows - 1), 100.0 + ReachSlope * (ReachLength - x));
+            text += line;
+        }
+    }
+    test::write_file("koordina", text);
+    const double outflow_level = 100.0 + normal_depth(BaseFlow);
+    text.clear();
+    for (double t = 0.0; t <= 4000.0; t += 30.0) {
+        const double h = outflow_level + (level_series ? 0.3 * std::clamp((t - 300.0) / 600.0, 0.0, 1.0) : 0.0);
+        std::snprintf(line, sizeof line, "I %g %.6f 0 0 %.6f\n", t, flood_inflow(t), h);
+        text += line;
+    }
+    std::snprintf(line, sizeof line, "O 0 7\nf 1 3 2\nf 11 3 2\nf 21 3 2\nf 31 3 2\nf 41 3 2\nz 21 3 %d\nz 41 3 %d\n", levels, levels);
+    text += line;
+    test::write_file("timei", text);
+    std::snprintf(line, sizeof line,
+                  "G 1 %d %d %d 1\nW 1 %g %g %.6f\nW 2 5 1 11 21 31 41\nF 33 %g %d\nF 36 1\nK 1 %ld 50000\nK 5 0 0 0 1 0 0\nF 81 400\nF 2 W\n",
+                  ReachNodes, Rows, levels, ReachStrickler, BaseFlow, outflow_level, step, inner, std::lround(seconds / step));
+    test::write_file("control", line + extra);
+}
+
+// The rows of `timeo`: time, the discharges at node lines 1, 11, 21, 31 and
+// 41, the levels at the middle and the outflow.
+std::vector<std::vector<double>> timeo_rows()
+{
+    std::vector<std::vector<double>> rows;
+    std::istringstream in(test::read_file("timeo"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream values(line);
+        std::vector<double> row;
+        for (double v; values >> v;) row.push_back(v);
+        if (row.size() == 8) rows.push_back(row);
+    }
+    return rows;
+}
+
+// Time and value of the largest entry of column c, the time refined by a
+// parabola through the three steps around it.
+std::pair<double, double> peak(const std::vector<std::vector<double>>& rows, int c)
+{
+    std::size_t n = 1;
+    for (std::size_t m = 1; m + 1 < rows.size(); ++m)
+        if (rows[m][c] > rows[n][c]) n = m;
+    const double y0 = rows[n - 1][c], y1 = rows[n][c], y2 = rows[n + 1][c], dt = rows[n + 1][0] - rows[n][0];
+    return {rows[n][0] + 0.5 * (y0 - y2) / (y0 - 2.0 * y1 + y2) * dt, y1};
+}
+
+// On the columns of the depth-averaged solver: the reach stores what came in
+// and did not leave, and the outflow peak does not move when the step is
+// halved.
+TEST(TransientSurface, FloodKeepsItsWaterAndDoesNotDependOnTheStep)
+{
+    ZEFRA_HEAVY_CASE();
+    double start_volume = 0.0;
+    {
+        test::CaseFolder folder;
+        write_reach(1.0, 0.0, "F 44 1\n");
+        ASSERT_EQ(test::run_case(test::read_file("control")), 1) << test::log_tail();
+        start_volume = water_volume();
+    }
+    std::pair<double, double> out[2], in[2];
+    for (int n = 0; n < 2; ++n) {
+        const double step = n == 0 ? 1.0 : 0.5;
+        test::CaseFolder folder;
+        write_reach(step, 1500.0, "F 44 1\n");
+        ASSERT_EQ(test::run_case(test::read_file("control")), 1) << test::log_tail();
+        const auto rows = timeo_rows();
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(std::lround(1500.0 / step)));
+        if (n == 0) {
+            // Each line holds the discharges after a step: what entered and
+            // left during it, to the change of the faces' areas by the move.
+            double stored = 0.0;
+            for (const auto& r : rows) stored += (r[1] - r[5]) * step;
+            EXPECT_GT(stored, 2000.0);
+            EXPECT_NEAR((water_volume() - start_volume) / stored, 1.0, 1e-3) << water_volume() - start_volume << " m3 against " << stored << " m3";
+        }
+    }
+    for (int n = 0; n < 2; ++n) {
+        const double step = n == 0 ? 1.0 : 0.5;
+        test::CaseFolder folder;
+        write_reach(step, 2000.0, "F 44 1\n");
+        ASSERT_EQ(test::run_case(test::read_file("control")), 1) << test::log_tail();
+        const auto rows = timeo_rows();
+        in[n] = peak(rows, 1);
+        out[n] = peak(rows, 5);
+    }
+    const double travel = out[0].first - in[0].first;
+    EXPECT_GT(travel, 100.0);
+    EXPECT_LT(std::fabs(out[1].first - out[0].first), 0.01 * travel) << out[0].first << " s and " << out[1].first << " s";
+    EXPECT_NEAR(out[1].second / out[0].second, 1.0, 0.01);
+}
+
+// F 209 1: the outflow face holds the level of the rows while the flood
+// arrives and leaves.
+TEST(TransientSurface, DownstreamLevelSeriesHoldsTheOutflowLevel)
+{
+    ZEFRA_HEAVY_CASE();
+    test::CaseFolder folder;
+    write_reach(2.0, 2400.0, "F 44 1\nF 209 1\n", true);
+    ASSERT_EQ(test::run_case(test::read_file("control")), 1) << test::log_tail();
+    const double base = 100.0 + normal_depth(BaseFlow);
+    double worst = 0.0;
+    for (const auto& r : timeo_rows())
+        if (r[0] > 60.0) worst = std::max(worst, std::fabs(r[7] - (base + 0.3 * std::clamp((r[0] - 300.0) / 600.0, 0.0, 1.0))));
+    EXPECT_LT(worst, 0.01) << worst << " m";
+}
+
+// The same flood on the water cells (four levels, ten inner iterations a
+// step) and on the columns: once the reach has settled from its start, the
+// outflow hydrographs differ by less than 5 % of their peak.
+TEST(TransientSurface, FloodOnTheCellsPassesAsOnTheColumns)
+{
+    ZEFRA_HEAVY_CASE();
+    std::vector<std::vector<double>> rows[2];
+    for (int n = 0; n < 2; ++n) {
+        test::CaseFolder folder;
+        write_reach(2.0, 2000.0, n == 0 ? "" : "F 44 1\n", false, 4, 10);
+        ASSERT_EQ(test::run_case(test::read_file("control")), 1) << test::log_tail();
+        rows[n] = timeo_rows();
+    }
+    ASSERT_EQ(rows[0].size(), rows[1].size());
+    const double top = peak(rows[1], 5).second;
+    double worst = 0.0;
+    for (std::size_t m = 0; m < rows[0].size(); ++m)
+        if (rows[0][m][0] >= 1000.0) worst = std::max(worst, std::fabs(rows[0][m][5] - rows[1][m][5]));
+    EXPECT_GT(top, 15.0);
+    EXPECT_LT(worst, 0.05 * top) << worst << " m3/s against a peak of " << top << " m3/s";
 }
 
 }  // namespace
