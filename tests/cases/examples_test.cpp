@@ -56,6 +56,26 @@ TEST(Examples, StraightChannelAndBendConvergeWithSecondOrderUpwindMomentum)
     }
 }
 
+// The flood example's README quotes its outflow peak from `timeo`.
+TEST(Examples, FloodReachGivesTheOutflowPeakOfItsReadme)
+{
+    ZEFRA_HEAVY_CASE();
+    test::CaseFolder folder;
+    for (const char* file : {"control", "koordina", "timei"})
+        std::filesystem::copy_file(std::string(ZEFRA_SOURCE_DIR) + "/examples/flood_reach/" + file, file);
+    EXPECT_EQ(test::run_executable("", nullptr), 1);
+    std::istringstream rows(test::read_file("timeo"));
+    std::string line;
+    double peak = 0.0, when = 0.0;
+    while (std::getline(rows, line)) {
+        double t, in, middle, out;
+        if (std::sscanf(line.c_str(), "%lf %lf %lf %lf", &t, &in, &middle, &out) == 4 && out > peak) peak = out, when = t;
+    }
+    // README: 19.9 m3/s at 27.2 min (the largest step at 1630 s).
+    EXPECT_NEAR(peak, 19.94, 0.01);
+    EXPECT_NEAR(when, 1630.0, 2.0);
+}
+
 TEST(Examples, SideBranchConverges)
 {
     expect_example_converges("side_branch", "DIMENSIONS 50 12 9\n");
