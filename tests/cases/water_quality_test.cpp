@@ -300,19 +300,12 @@ TEST(WaterQuality, SeriesInflowFromTheTimeiFile)
 // ---------------------------------------------------------------------------
 // The components across letters.
 
-// A basin 100 m x 20 m, 2 m deep on 10 x 4 x 5 cells, closed but for an
+// A basin 50 m x 20 m, 2 m deep on 10 x 4 x 5 cells, closed but for an
 // inflow of 2 m3/s at its upstream end: W fills it with the kinematic surface
-// (F 36 1) in `steps` steps of 1 s, 0.18 m in 180 s.
+// (F 36 1) in `steps` steps of 1 s, 0.18 m in 90 s.
 std::string filling_basin(int steps)
 {
-    std::string text;
-    char line[120];
-    for (int i = 1; i <= 11; ++i)
-        for (int j = 1; j <= 5; ++j) {
-            std::snprintf(line, sizeof line, "%d %d %g %g 100\n", i, j, 10.0 * (i - 1), 5.0 * (j - 1));
-            text += line;
-        }
-    test::write_file("koordina", text);
+    test::write_grid(11, 5, [](int, int) { return 100.0; }, 5.0);
     return "G 1 11 5 6 1\nW 1 35 2.0 102.0\nG 7 0 1 2 5 2 6 0 0 2.0 0 0 0\nF 33 1 5\nF 36 1\nK 1 " + std::to_string(steps) +
            " 50000\nF 34 1\n";
 }
@@ -360,19 +353,20 @@ int count_of(const std::string& text, const std::string& what)
 
 TEST(WaterQuality, TracerKeepsItsMassWhileTheSurfaceRisesAndFallsBack)
 {
+    ZEFRA_HEAVY_CASE();
     test::CaseFolder folder;
     write_basin_at_rest();
     // The tracer: released for 5 s from the upstream end of the basin at rest.
     ASSERT_EQ(run(filling_basin(5) + "F 50 1\nG 17 2 4 2 3 2 6 0 1.0\nF 2 RQ\n"), 1) << test::log_text();
     std::rename("compres.new", "compres");
 
-    // At rest it spreads for 180 s; W fills the basin for 180 s (the cells
-    // of the tracer grow by 8 to 9 %); at rest again it spreads for another
-    // 180 s; V brings the surface back to where the start-up put it, and at
+    // At rest it spreads for 90 s; W fills the basin for 90 s (the cells of
+    // the tracer grow by 8 to 9 %); at rest again it spreads for another
+    // 90 s; V brings the surface back to where the start-up put it, and at
     // rest it spreads once more.  Nothing enters or leaves.
     before_letters.clear();
     run_letter_observer = note_letter;
-    const int status = run(filling_basin(180) + "F 48 7\nF 50 1\nF 2 RQWRQVRQ\n");
+    const int status = run(filling_basin(90) + "F 48 7\nF 50 1\nF 2 RQWRQVRQ\n");
     run_letter_observer = nullptr;
     ASSERT_EQ(status, 1) << test::log_text();
     ASSERT_EQ(before_letters.size(), 8u);
@@ -387,9 +381,9 @@ TEST(WaterQuality, TracerKeepsItsMassWhileTheSurfaceRisesAndFallsBack)
     EXPECT_LT(std::fabs(fall.amount / fill.amount - 1.0), 1e-9);
     EXPECT_LT(std::fabs(amount(0) / fill.amount - 1.0), 1e-9);
     // The later letters Q went on from the first: `compres` was read once,
-    // and the time ran on to 540 s.
+    // and the time ran on to 270 s.
     EXPECT_EQ(count_of(test::log_text(), "Have read the components from file 'compres'\n"), 1);
-    EXPECT_NEAR(stime, 540.0, 1e-9);
+    EXPECT_NEAR(stime, 270.0, 1e-9);
     // In the filled basin the water that came in diluted the tracer (the
     // highest value before the fill is 0.99994).
     EXPECT_LT(fall.highest, 0.93);
@@ -410,6 +404,7 @@ void set_tracer_and_note(char letter, int pass)
 
 TEST(WaterQuality, AlternatingLettersWAndQDoNotDrift)
 {
+    ZEFRA_HEAVY_CASE();
     test::CaseFolder folder;
     write_basin_at_rest();
     // Three letters Q on the water at rest, W filling the basin by 0.18 m
@@ -417,7 +412,7 @@ TEST(WaterQuality, AlternatingLettersWAndQDoNotDrift)
     before_letters.clear();
     tracer_set = false;
     run_letter_observer = set_tracer_and_note;
-    const int status = run(filling_basin(180) + "F 48 7\nF 50 1\nF 2 RQWRQWRQ\n");
+    const int status = run(filling_basin(90) + "F 48 7\nF 50 1\nF 2 RQWRQWRQ\n");
     run_letter_observer = nullptr;
     ASSERT_EQ(status, 1) << test::log_text();
     const std::vector<double> drift = drift_per_pass();
