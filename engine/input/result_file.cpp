@@ -177,7 +177,10 @@ void readres()
     gFlagRead = 0;
     set_status(mc_message, " Have finished reading 'result'");
     log.print("Have read %ld cells from result file\n", count);
-    if (component_count > 0) log.print("Have read water-quality components of %ld cells from result file\n", component_count);
+    if (component_count > 0) {
+        log.print("Have read water-quality components of %ld cells from result file\n", component_count);
+        comp_volume.fill(0.0);  // the values read belong to the cells as they are now
+    }
     if (count != expected) {
         log.print("Warning: may not have read correct number of data sets from result\tfile\n");
         account_warning("'result' held %ld of the %ld cells of the grid", count, expected);

@@ -2,7 +2,8 @@
 // (through sprintflow and output/result_file) and read back here by letter R
 // (run driver).
 // Reads `result`; writes the velocities, k, epsilon, gama, face fluxes,
-// pressure, bed shear, the water-quality components and FlagInitialized.
+// pressure, bed shear, the water-quality components (clearing comp_volume:
+// the values read belong to the cells as they are) and FlagInitialized.
 #pragma once
 
 namespace zefra {

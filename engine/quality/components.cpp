@@ -8,8 +8,11 @@
 // count and at most K 1's.  Transient run: K 1 time steps of F 33's inner
 // iterations each; a step keeps the old values, imposes the fixed boxes and
 // the inflow of the time series, advances the time and writes `timeo`.
-// The components start from the restart file `compres` when there is one
-// and are written to compres.new at the end.
+// The first Q of a run starts the components from the restart file `compres`
+// when there is one, at the time 0; a later Q continues from where the last
+// one ended (its time and step count), with the mass of every cell kept where
+// a letter in between has moved the grid.  Each Q writes compres.new at its
+// end.
 #include "engine/quality/components.h"
 
 #include <algorithm>
@@ -27,6 +30,7 @@
 #include "engine/output/timeo_file.h"
 #include "engine/quality/component_boundaries.h"
 #include "engine/quality/component_equations.h"
+#include "engine/quality/component_volumes.h"
 #include "engine/startup/flow_startup.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
@@ -107,9 +111,12 @@ void keep_old_values()
     }
 }
 
+// Steps are numbered on from those of the earlier letters Q of the run, so
+// that the log and the `timeo` interval run on as in one longer Q.
 void time_steps()
 {
-    for (long step = 1; step <= iterGlobalMax; ++step) {
+    for (long n = 1; n <= iterGlobalMax; ++n) {
+        const long step = ++ComponentSteps;
         keep_old_values();
         impose_fixed_boxes();
         apply_inflow_row(inflow_series_row(stime));
@@ -120,7 +127,7 @@ void time_steps()
             largest = inner_iteration(step, inner, true, worst);
             if (diverged(largest, worst)) return;
         }
-        if (reported(step) || step == iterGlobalMax)
+        if (reported(step) || n == iterGlobalMax)
             log_append("Components step %ld, time %e s: residual %e (component %d)\n", step, stime, largest, worst);
         progress_update(step, largest, component_equation(worst));
         if (TimePrintNo > 0 && is_multiple(step, PrintIterTime) && !append_component_timeo_line())
@@ -141,6 +148,31 @@ void read_restart_values()
     }
 }
 
+// Where the components start: from `compres` at the time 0 when no letter Q
+// has computed them in this run yet; otherwise where the last Q left them,
+// each cell keeping what it held if the grid has moved since.
+void start_components()
+{
+    if (FlagComponentsComputed == 0) {
+        read_restart_values();
+        stime = 0.0;
+        return;
+    }
+    const MovedCells moved = keep_components_in_moved_cells();
+    if (moved.count > 0)
+        log_append("Components kept in %ld moved cells: old / new cell volume %g ... %g\n", moved.count, moved.lowest, moved.highest);
+    log_append("Components continue from time %e s\n", ComponentTime);
+    stime = ComponentTime;
+}
+
+// What the next letter Q continues from.
+void note_end_of_components()
+{
+    note_component_volumes();
+    ComponentTime = stime;
+    FlagComponentsComputed = 1;
+}
+
 void write_restart_values()
 {
     if (writeConRes() == 0)
@@ -159,7 +191,7 @@ void report_amounts()
         for (int i = 2; i <= xnumber; ++i)
             for (int j = 2; j <= ynumber; ++j)
                 for (int k = 2; k <= znumber; ++k) {
-                    amount += 2.0 * m_armap[i][j] * m_dist_z[i][j][k] * c[i][j][k];
+                    amount += cell_water_volume(i, j, k) * c[i][j][k];
                     low = std::min(low, c[i][j][k]);
                     high = std::max(high, c[i][j][k]);
                 }
@@ -191,9 +223,8 @@ void Components()
         return;
     }
 
-    read_restart_values();
+    start_components();
     wap.fill(0.0);
-    stime = 0.0;
     build_component_coefficients();
     const bool transient = TimeStep > TransientTimeStepLimit && comp_old;
     progress_start();
@@ -201,13 +232,15 @@ void Components()
         impose_fixed_boxes();
         steady_solution();
     } else {
-        if (TimePrintNo > 0 && !create_timeo()) log_and_end(-3, "Can not open file 'timeo'\n");
+        // A continuing Q adds its lines to those of the last one.
+        if (TimePrintNo > 0 && FlagComponentsComputed == 0 && !create_timeo()) log_and_end(-3, "Can not open file 'timeo'\n");
         if (iterGlobalMax >= 1) time_steps();
     }
     progress_end();
     fill_uncoupled_ghosts();
     report_amounts();
     write_restart_values();
+    note_end_of_components();
 }
 
 }  // namespace zefra

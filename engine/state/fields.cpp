@@ -105,6 +105,7 @@ void allocate_all(Allocation& a)
     const long c = NoComponents;
     a.need(comp, {c, x + 3, y + 3, z + 3}, NoComponents > 0);
     a.need(comp_old, {c, plan_x, plan_y, cell_z}, NoComponents > 0 && transient);
+    a.need(comp_volume, cells, NoComponents > 0);
 
     // Sediment concentration.
     a.need(conc, {l + 2, x + 3, y + 3, z + 3});

@@ -49,6 +49,10 @@ inline Field3 temp;      // [0..x+2][0..y+2][0..z+2], FlagTemp = 1
 inline Field3 temp_old;  // [0..x+1][0..y+1][0..z+1], FlagTemp = 1, transient
 inline Field4 comp;      // [0..c-1][0..x+2][0..y+2][0..z+2], c = NoComponents
 inline Field4 comp_old;  // [0..c-1][0..x+1][0..y+1][0..z+1], transient
+// The volume (m3) of each cell when letter Q last ended, the cells its
+// concentrations belong to; 0 where they belong to the cell as it is now
+// (values not yet computed, or read from a file since).
+inline Field3 comp_volume;  // [0..x+1][0..y+1][0..z+1], c > 0
 
 // Sediment concentration; vertical index 0 holds the bed concentration.
 inline Field4 conc;      // [0..l+1][0..x+2][0..y+2][0..z+2]

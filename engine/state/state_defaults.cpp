@@ -311,6 +311,9 @@ void default_sediment_settings()
 void default_quality_settings()
 {
     NoComponents = SouComp = 0;
+    FlagComponentsComputed = 0;
+    ComponentTime = 0.0;
+    ComponentSteps = 0;
     for (BioRecord& r : Bio) r = BioRecord{};
     // Record 14: the default list of seven points (value, first, second integer).
     const double values[] = {-1.0, -0.1, -0.01, 0.01, 0.1, 1.0, 100.0};

@@ -1,5 +1,5 @@
 // Water-quality components: their number, the H data-set tables, the Q terms
-// and the component names.
+// and the component names, and how far letter Q has taken them in this run.
 #pragma once
 
 namespace zefra {
@@ -32,6 +32,14 @@ inline QTerm QTerms[QTermCapacity];  // Q data sets
 constexpr int QualityNameCount = 40;
 constexpr int QualityNameSize = 40;  // 39 characters and the terminating NUL
 inline char QualityName[QualityNameCount][QualityNameSize];
+
+// Where the last letter Q of this run left the components: a later Q
+// continues from there (its time, its step count) instead of starting from
+// `compres`.  Written by the component driver, cleared with the settings at
+// the start of a run.
+inline int FlagComponentsComputed = 0;  // a letter Q has computed the components
+inline double ComponentTime = 0.0;      // the time the components have reached, s
+inline long ComponentSteps = 0;         // time steps computed by the letters Q so far
 
 void default_quality_settings();
 

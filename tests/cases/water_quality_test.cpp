@@ -3,11 +3,16 @@
 // decay along a plug flow and in a basin, reaeration, a product reaction, and
 // time-series inflow with a changing time step.  A stored result carries the
 // components from one run to the next (letters M and R), as a user restarts.
+// Across letters: a tracer keeps its mass while W fills the basin between two
+// letters Q, W and Q alternating do not drift, and a repeated Q continues the
+// last one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/driver/entry.h"
 #include "engine/output/timeo_file.h"
@@ -290,6 +295,164 @@ TEST(WaterQuality, SeriesInflowFromTheTimeiFile)
     // The front of the new value has entered the conduit and not yet left it.
     EXPECT_GT(comp[0][2][3][3], 1.5);
     EXPECT_NEAR(comp[0][20][3][3], 1.0, 1e-6);
+}
+
+// ---------------------------------------------------------------------------
+// The components across letters.
+
+// A basin 50 m x 20 m, 2 m deep on 10 x 4 x 5 cells, closed but for an
+// inflow of 2 m3/s at its upstream end: W fills it with the kinematic surface
+// (F 36 1) in `steps` steps of 1 s, 0.18 m in 90 s.
+std::string filling_basin(int steps)
+{
+    test::write_grid(11, 5, [](int, int) { return 100.0; }, 5.0);
+    return "G 1 11 5 6 1\nW 1 35 2.0 102.0\nG 7 0 1 2 5 2 6 0 0 2.0 0 0 0\nF 33 1 5\nF 36 1\nK 1 " + std::to_string(steps) +
+           " 50000\nF 34 1\n";
+}
+
+// `result` of the basin at rest (no flow has run: no flux anywhere).  The
+// runs that fill the basin write their flow to `tecplot` (F 48 7), so that
+// each letter R brings the water back to rest in the filled basin.
+void write_basin_at_rest()
+{
+    ASSERT_EQ(run(filling_basin(1) + "F 2 M\n"), 1) << test::log_text();
+}
+
+// The amount, the water volume and the highest concentration before each
+// letter of a run.
+struct Before {
+    char letter;
+    double amount, volume, highest;
+};
+std::vector<Before> before_letters;
+void note_letter(char letter, int)
+{
+    double highest = 0.0;
+    if (comp) inner_cells([&](int i, int j, int k) { highest = std::max(highest, comp[0][i][j][k]); });
+    before_letters.push_back({letter, comp ? amount(0) : 0.0, volume(), highest});
+}
+
+// The amount each letter Q leaves (at the next letter or at the end of the
+// run) against the one the last Q left: the drift of one pass of W and Q.
+std::vector<double> drift_per_pass()
+{
+    std::vector<double> left;
+    for (std::size_t n = 0; n < before_letters.size(); ++n)
+        if (before_letters[n].letter == 'Q') left.push_back(n + 1 < before_letters.size() ? before_letters[n + 1].amount : amount(0));
+    std::vector<double> drift;
+    for (std::size_t n = 1; n < left.size(); ++n) drift.push_back(left[n] / left[n - 1] - 1.0);
+    return drift;
+}
+
+int count_of(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(WaterQuality, TracerKeepsItsMassWhileTheSurfaceRisesAndFallsBack)
+{
+    ZEFRA_HEAVY_CASE();
+    test::CaseFolder folder;
+    write_basin_at_rest();
+    // The tracer: released for 5 s from the upstream end of the basin at rest.
+    ASSERT_EQ(run(filling_basin(5) + "F 50 1\nG 17 2 4 2 3 2 6 0 1.0\nF 2 RQ\n"), 1) << test::log_text();
+    std::rename("compres.new", "compres");
+
+    // At rest it spreads for 90 s; W fills the basin for 90 s (the cells of
+    // the tracer grow by 8 to 9 %); at rest again it spreads for another
+    // 90 s; V brings the surface back to where the start-up put it, and at
+    // rest it spreads once more.  Nothing enters or leaves.
+    before_letters.clear();
+    run_letter_observer = note_letter;
+    const int status = run(filling_basin(90) + "F 48 7\nF 50 1\nF 2 RQWRQVRQ\n");
+    run_letter_observer = nullptr;
+    ASSERT_EQ(status, 1) << test::log_text();
+    ASSERT_EQ(before_letters.size(), 8u);
+    const Before &fill = before_letters[2], &fall = before_letters[5];
+    ASSERT_EQ(fill.letter, 'W');
+    ASSERT_EQ(fall.letter, 'V');
+    EXPECT_GT(fall.volume / fill.volume, 1.08);
+    EXPECT_NEAR(volume(), fill.volume, 1e-9);
+    std::printf("amount %.12e before W, %.12e after the filled basin's Q (%.2e), %.12e at the end (%.2e); volume %.6f -> %.6f -> %.6f m3\n",
+                fill.amount, fall.amount, fall.amount / fill.amount - 1.0, amount(0), amount(0) / fill.amount - 1.0, fill.volume,
+                fall.volume, volume());
+    EXPECT_LT(std::fabs(fall.amount / fill.amount - 1.0), 1e-9);
+    EXPECT_LT(std::fabs(amount(0) / fill.amount - 1.0), 1e-9);
+    // The later letters Q went on from the first: `compres` was read once,
+    // and the time ran on to 270 s.
+    EXPECT_EQ(count_of(test::log_text(), "Have read the components from file 'compres'\n"), 1);
+    EXPECT_NEAR(stime, 270.0, 1e-9);
+    // In the filled basin the water that came in diluted the tracer (the
+    // highest value before the fill is 0.99994).
+    EXPECT_LT(fall.highest, 0.93);
+    EXPECT_GT(fall.highest, 0.5);
+}
+
+// The tracer of the basin at rest before the first letter Q: 1 in the
+// upstream third, 0 elsewhere.
+bool tracer_set = false;
+void set_tracer_and_note(char letter, int pass)
+{
+    if (letter == 'Q' && !tracer_set) {
+        inner_cells([](int i, int j, int k) { comp[0][i][j][k] = i <= 4 ? 1.0 : 0.0; });
+        tracer_set = true;
+    }
+    note_letter(letter, pass);
+}
+
+TEST(WaterQuality, AlternatingLettersWAndQDoNotDrift)
+{
+    ZEFRA_HEAVY_CASE();
+    test::CaseFolder folder;
+    write_basin_at_rest();
+    // Three letters Q on the water at rest, W filling the basin by 0.18 m
+    // between them.
+    before_letters.clear();
+    tracer_set = false;
+    run_letter_observer = set_tracer_and_note;
+    const int status = run(filling_basin(90) + "F 48 7\nF 50 1\nF 2 RQWRQWRQ\n");
+    run_letter_observer = nullptr;
+    ASSERT_EQ(status, 1) << test::log_text();
+    const std::vector<double> drift = drift_per_pass();
+    ASSERT_EQ(drift.size(), 2u);
+    for (double d : drift) {
+        std::printf("drift of one pass of W and Q: %.2e\n", d);
+        EXPECT_LT(std::fabs(d), 1e-9);
+    }
+    EXPECT_EQ(count_of(test::log_text(), "Components kept in 200 moved cells"), 2);
+    EXPECT_GT(volume() / before_letters[2].volume, 1.16);
+}
+
+// A repeated Q is one longer Q: RQQ with n steps each gives what RQ gives
+// with 2n steps, through a time series whose step changes after 20 s (the
+// time runs on), a `timeo` line every second step (the steps count on) and a
+// decay.
+TEST(WaterQuality, RepeatedQContinuesWhereTheLastEnded)
+{
+    test::CaseFolder folder;
+    prepare_basin("F 50 1\nG 17 4 5 2 3 2 4 0 1.0\n", 5);
+    std::rename("compres.new", "compres");
+    test::write_file("timei", "M 0 5 0.0\nM 20 5 0.0\nM 1e9 10 0.0\nO 0 2\nq 3 2 2 0\nQ 8 0 0 0\n");
+    const std::string terms = basin + "F 50 1\nF 34 100\nQ 2 0 0 -0.001\nF 33 5 3\nF 53 1 1 1 2\n";
+
+    ASSERT_EQ(run(terms + "K 1 10 1\nF 2 RQ\n"), 1) << test::log_text();
+    const std::vector<double> once(comp.data(), comp.data() + comp.size());
+    const double once_time = stime;
+    const std::string once_timeo = test::read_file("timeo"), once_compres = test::read_file("compres.new");
+
+    ASSERT_EQ(run(terms + "K 1 5 1\nF 2 RQQ\n"), 1) << test::log_text();
+    EXPECT_EQ(count_of(test::log_text(), "Have read the components from file 'compres'\n"), 1);
+    EXPECT_EQ(once_time, 75.0);  // 5 steps of 5 s, then 5 of 10 s
+    EXPECT_EQ(stime, once_time);
+    ASSERT_EQ(comp.size(), once.size());
+    double largest = 0.0;
+    for (std::size_t n = 0; n < once.size(); ++n) largest = std::max(largest, std::fabs(comp.data()[n] - once[n]));
+    EXPECT_EQ(largest, 0.0);
+    EXPECT_EQ(test::read_file("timeo"), once_timeo);
+    EXPECT_EQ(count_of(once_timeo, "\n"), 5);
+    EXPECT_EQ(test::read_file("compres.new"), once_compres);
 }
 
 }  // namespace
