@@ -15,6 +15,7 @@
 #include "engine/common/status.h"
 #include "engine/flow3d/boundary_values.h"
 #include "engine/flow3d/face_fluxes.h"
+#include "engine/flow3d/free_surface.h"
 #include "engine/grid/metric.h"
 #include "engine/grid/multiblock.h"
 #include "engine/output/force_log.h"
@@ -154,7 +155,7 @@ Next report_and_test(const FlowForm& form, bool last_inner, const Defect& defect
     set_statusf(mc_message, "%ld ResMax: %8.2e for eq: %d", Iter, res_max, equation);
     progress_update(Iter, res_max, equation);
 
-    if (res_max < ConvergenceCriteria && TimeStep < TransientTimeStepLimit) {
+    if (res_max < ConvergenceCriteria && TimeStep < TransientTimeStepLimit && steady_surface_settled()) {
         if (FlagCyclic < 0 && CyclicCount < -FlagCyclic) {
             ++CyclicCount;
             recycle_outflow_profile(layers);
