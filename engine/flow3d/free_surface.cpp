@@ -184,13 +184,16 @@ ColumnsBefore columns_before(bool weight_in_pressure)
 // The flow the solver holds, carried onto the stretched columns, so that the
 // next call measures the surface and not the move itself.
 //
-// The water of a column is stretched with it: its horizontal velocities scale
-// with the old depth over the new, and the move leaves every column's
-// discharge as it was.  Otherwise the pressure correction that follows sees
-// a move of 2 % as a mass defect of 2 % of the discharge, answers it with a
-// kick of the pressure under the surface, and the next move reads the kick as
-// a level error the other way: F 36 2, which moves after every iteration,
-// sawed up and down on the straight channel for ever.
+// F 36 2 and 3 move after every iteration.  The water of a column is then
+// stretched with it: its horizontal velocities scale with the old depth over
+// the new, and the move leaves every column's discharge as it was.  Otherwise
+// the pressure correction that follows sees a move of 2 % as a mass defect of
+// 2 % of the discharge, answers it with a kick of the pressure under the
+// surface, and the next move reads the kick as a level error the other way:
+// F 36 2 sawed up and down on the straight channel for ever.  F 36 0 leaves
+// IterSurface iterations between moves for the pressure correction to take
+// the defect up, and keeps its velocities (carried, they cost the examples
+// 1 to 4 % more iterations).
 //
 // With F 36 3 the pressure carries the weight of the water.  A move does not
 // change the piezometric head p + rho g z the flow has built, so each cell's
@@ -201,15 +204,17 @@ ColumnsBefore columns_before(bool weight_in_pressure)
 // next call found the same error and moved the surface by it once more.
 void carry_flow(const ColumnsBefore& before, Layers layers, bool weight_in_pressure)
 {
+    const bool stretch_water = FlagTFS == 2 || FlagTFS == 3;
     std::size_t n = 0;
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             const double depth = column_depth(i, j);
             const double ratio = std::clamp(before.depth(i, j) / std::max(depth, 1e-10), 1.0 / LargestSpeedChange, LargestSpeedChange);
-            for (int k = layers.first; k <= layers.last; ++k) {
-                xvel[i][j][k] *= ratio;
-                yvel[i][j][k] *= ratio;
-            }
+            if (stretch_water)
+                for (int k = layers.first; k <= layers.last; ++k) {
+                    xvel[i][j][k] *= ratio;
+                    yvel[i][j][k] *= ratio;
+                }
             if (!weight_in_pressure) continue;
             for (int k = 2; k <= znumber; ++k) Pres[i][j][k] -= SpecificWeight * (centre_level(i, j, k) - before.centres[n++]);
             // The running mean of the surface pressure (F 143) stands for it.

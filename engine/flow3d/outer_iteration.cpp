@@ -124,6 +124,8 @@ void account_iteration_limit(const FlowForm& form, long last, const LargestResid
         return;
     }
     log_append("Not converged after %ld iterations: largest residual %.2e in equation %d\n", last, r.value, r.equation);
+    if (r.value < ConvergenceCriteria && !steady_surface_settled())
+        log_append("The flow had converged, its surface not: last level measure %.2e, F 142 %.2e\n", SurfaceMeasure, SurfaceConvergenceCrit);
     if (blockcorr[4] == 0) log_append("Long channels converge far faster with the block correction of the pressure: K 5 0 0 0 1 0 0\n");
     account_step("%s stopped at the iteration limit %ld, not converged (largest residual %.1e, equation %d); see boogie", form.name(), last,
                  r.value, r.equation);

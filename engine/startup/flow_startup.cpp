@@ -260,8 +260,8 @@ void basin_scales(Boogie& log)
     NormResidual[6] = eps * mass;
     NormResidual[7] = 20.0 * mass;
     if (!FlagPrint)
-        log.print("No water flows through the grid to scale the residuals: they are scaled with the speed of a long wave, %lf m/s at the mean "
-                  "depth %lf m of the inflow section\n",
+        log.print("No water flows through the grid to scale the residuals: they are scaled with the speed sqrt(g h) = %lf m/s of the mean "
+                  "depth h = %lf m of the inflow section\n",
                   speed, s.depth);
 }
 
