@@ -160,9 +160,17 @@ void j_faces(const Field3& d, double factor, Layers layers, int i1, int i2)
     }
 }
 
+// With F 36 3 the pressure carries the weight of the water, which grows with
+// the height of a cell, not with its index: on a grid refined towards the bed
+// the Rhie-Chow term would read the uneven steps of the weight between the
+// cells as a pressure wiggle and drive water through the faces.  The term
+// works on the pressure plus rho g times the height of the cell (relative to
+// cell k), which is even where the water is at rest: without this the steady
+// surface of the straight channel example stood 0.2 m too high at its inflow.
 void k_faces(const Field3& d, double factor, int i1, int i2)
 {
     const int y = ynumber, z = znumber;
+    const double weight = FlagTFS == 3 ? SpecificWeight : 0.0;
     for (int i = i1; i <= i2; ++i)
         for (int j = 2; j <= y; ++j) {
             const double *p = Pres[i][j].data(), *u = xvel[i][j].data(), *v = yvel[i][j].data(), *w3 = zvel[i][j].data();
@@ -175,10 +183,13 @@ void k_faces(const Field3& d, double factor, int i1, int i2)
                 const bool closed_p = k == 2 || wall[k] == 1 || out_block_cell(i, j, k - 1);
                 const bool closed_n = k + 1 == z || wall[k + 1] == -1 || out_block_cell(i, j, k + 2);
                 double gp, gn;
-                cell_gradients(p[k - 1], p[k], p[k + 1], p[k + 2], closed_p, closed_n, gp, gn);
+                // Heights of the centres below and above cell k (h: half heights).
+                const double below = h[k - 1] + h[k], above = h[k] + h[k + 1], above2 = above + h[k + 1] + h[k + 2];
+                const double pm = p[k - 1] - weight * below, p1 = p[k + 1] + weight * above, p2 = p[k + 2] + weight * above2;
+                cell_gradients(pm, p[k], p1, p2, closed_p, closed_n, gp, gn);
                 const double uf = w * u[k] + (1.0 - w) * u[k + 1], vf = w * v[k] + (1.0 - w) * v[k + 1];
                 const double wf = w * w3[k] + (1.0 - w) * w3[k + 1];
-                const double c = correction(mean_gradient(w, gp, gn), p[k + 1] - p[k], area[k], w, dd[k], dd[k + 1], factor);
+                const double c = correction(mean_gradient(w, gp, gn), p1 - p[k], area[k], w, dd[k], dd[k + 1], factor);
                 out[k] = WaterDensity * (area[k] * (uf * normal[k][0] + vf * normal[k][1] + wf * normal[k][2]) + c);
             }
             out[1] = WaterDensity * area[1] * (u[1] * normal[1][0] + v[1] * normal[1][1] + w3[1] * normal[1][2]);

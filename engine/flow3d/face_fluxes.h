@@ -1,7 +1,8 @@
 // Mass fluxes through the cell faces (kg/s), positive towards higher index:
 // flow1 through the I-faces, flow2 through the J-faces, flow3 upwards.
-// Reads the velocities, the pressure, the geometry, invAP and the
-// block-joint tables; writes flow1, flow2, flow3.
+// Reads the velocities, the pressure, the geometry, invAP, the block-joint
+// tables and FlagTFS (F 36 3: the pressure carries the weight of the water);
+// writes flow1, flow2, flow3.
 #pragma once
 
 #include "engine/grid/layers.h"

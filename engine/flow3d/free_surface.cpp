@@ -12,7 +12,9 @@
 // With F 36 3 the solver carries the weight of the water itself and p is the
 // pressure, so e = (p - p_ref) / (rho g).  Each call moves every node by the
 // relaxed error (the reference node therefore stays put), stretches its
-// column, rebuilds the geometry and keeps the discharges at both ends.
+// column, carries the flow onto the stretched columns, rebuilds the geometry
+// and keeps the discharges at both ends.  The call records its measure and
+// whether the surface had settled (state_surface.h) for the stop test.
 // Called by the outer iteration every IterSurface iterations once the
 // residuals are small enough (F 36 0), or after every iteration (F 36 2, 3);
 // by the depth-averaged solver with the pressure and speed of its columns.
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/common/arith.h"
 #include "engine/common/boogie.h"
@@ -27,6 +30,7 @@
 #include "engine/flow3d/boundary_values.h"
 #include "engine/flow3d/face_fluxes.h"
 #include "engine/flow3d/surface_moves.h"
+#include "engine/grid/columns.h"
 #include "engine/grid/metric.h"
 #include "engine/grid/multiblock.h"
 #include "engine/state/fields.h"
@@ -152,6 +156,72 @@ double minimum_depth()
     return 0.03 * sum / std::max(xnumber - 1, 1);
 }
 
+// Nodes of a column may rise or fall by much more than the water's speed
+// could follow (the first moves from a level start, a column held at the
+// least depth): its velocities change by at most this factor in one move.
+constexpr double LargestSpeedChange = 2.0;
+
+// What the flow held on the columns before a move: the depth of every
+// column and, when the pressure carries the weight of the water, the level
+// of every cell centre.
+struct ColumnsBefore {
+    NodeGrid depth;
+    std::vector<double> centres;
+};
+
+ColumnsBefore columns_before(bool weight_in_pressure)
+{
+    ColumnsBefore b;
+    for (int i = 2; i <= xnumber; ++i)
+        for (int j = 2; j <= ynumber; ++j) {
+            b.depth(i, j) = column_depth(i, j);
+            if (weight_in_pressure)
+                for (int k = 2; k <= znumber; ++k) b.centres.push_back(centre_level(i, j, k));
+        }
+    return b;
+}
+
+// The flow the solver holds, carried onto the stretched columns, so that the
+// next call measures the surface and not the move itself.
+//
+// F 36 2 and 3 move after every iteration.  The water of a column is then
+// stretched with it: its horizontal velocities scale with the old depth over
+// the new, and the move leaves every column's discharge as it was.  Otherwise
+// the pressure correction that follows sees a move of 2 % as a mass defect of
+// 2 % of the discharge, answers it with a kick of the pressure under the
+// surface, and the next move reads the kick as a level error the other way:
+// F 36 2 sawed up and down on the straight channel for ever.  F 36 0 leaves
+// IterSurface iterations between moves for the pressure correction to take
+// the defect up, and keeps its velocities (carried, they cost the examples
+// 1 to 4 % more iterations).
+//
+// With F 36 3 the pressure carries the weight of the water.  A move does not
+// change the piezometric head p + rho g z the flow has built, so each cell's
+// pressure falls by rho g times the rise of its centre, and the pressure at
+// the surface by rho g times the rise of the surface: the next call sees only
+// the part of the level error the move left (none with RelaxSurface 1).
+// Without this the cells kept their pressure while their column rose, the
+// next call found the same error and moved the surface by it once more.
+void carry_flow(const ColumnsBefore& before, Layers layers, bool weight_in_pressure)
+{
+    const bool stretch_water = FlagTFS == 2 || FlagTFS == 3;
+    std::size_t n = 0;
+    for (int i = 2; i <= xnumber; ++i)
+        for (int j = 2; j <= ynumber; ++j) {
+            const double depth = column_depth(i, j);
+            const double ratio = std::clamp(before.depth(i, j) / std::max(depth, 1e-10), 1.0 / LargestSpeedChange, LargestSpeedChange);
+            if (stretch_water)
+                for (int k = layers.first; k <= layers.last; ++k) {
+                    xvel[i][j][k] *= ratio;
+                    yvel[i][j][k] *= ratio;
+                }
+            if (!weight_in_pressure) continue;
+            for (int k = 2; k <= znumber; ++k) Pres[i][j][k] -= SpecificWeight * (centre_level(i, j, k) - before.centres[n++]);
+            // The running mean of the surface pressure (F 143) stands for it.
+            if (PresRegres > 0) Pres[i][j][znumber + 1] -= SpecificWeight * (depth - before.depth(i, j));
+        }
+}
+
 }  // namespace
 
 void move_surface(Layers layers)
@@ -180,13 +250,16 @@ void move_surface(Layers layers)
             ++counted;
         }
     measure /= std::max(counted, 1);
-    if (measure < SurfaceConvergenceCrit) {
+    SurfaceMeasure = measure;
+    SurfaceSettled = measure < SurfaceConvergenceCrit;
+    if (SurfaceSettled) {
         log.print("Surface not updated, Convergence = %lf\n", measure);
         return;
     }
 
     // The move: relaxed, limited where the water is fast, never below the least depth.
     const EndFluxes before = end_fluxes(layers);
+    const ColumnsBefore columns = columns_before(weight_in_pressure);
     const NodeGrid held = roof_nodes();
     const double least = minimum_depth();
     int floored = 0, floor_i = 0, floor_j = 0;
@@ -204,6 +277,7 @@ void move_surface(Layers layers)
         }
     if (floored > 0) log.print("Surface held at the minimum depth %lf m in %d nodes, first (%d,%d)\n", least, floored, floor_i, floor_j);
     copy_end_levels();
+    carry_flow(columns, layers, weight_in_pressure);
     metric();
     smetric();
 
@@ -221,6 +295,13 @@ void move_surface(Layers layers)
 void surface()
 {
     move_surface(water_layers());
+}
+
+bool steady_surface_settled()
+{
+    const bool moved_every_iteration = FlagTFS == 2 || FlagTFS == 3;
+    const bool moved_within_run = FlagTFS == 0 && IterSurface <= last_iteration();
+    return FlagRoof != 1 || !(moved_every_iteration || moved_within_run) || SurfaceSettled;
 }
 
 }  // namespace zefra

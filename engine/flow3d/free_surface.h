@@ -7,7 +7,9 @@
 // settings (G 6, F 36, F 58, F 108, F 142, F 143, F 154); writes zval, the
 // geometry, the ghost velocities, the face fluxes, Surfaces[4] and
 // Surfaces[5], stime, the top-cell vertical velocity (surface_tfs) and,
-// through output/surface_log, the file `surflog` (surface_tfs).
+// through output/surface_log, the file `surflog` (surface_tfs).  The steady
+// move also writes the velocities of the moved columns, with F 36 3 their
+// pressure, and SurfaceMeasure and SurfaceSettled.
 #pragma once
 
 #include "engine/grid/layers.h"
@@ -27,5 +29,12 @@ void surface_tfs();
 // by the net inflow of its cells (the water cells, or the column of the
 // depth-averaged solver) over the time step.
 void move_surface_by_inflow(Layers layers);
+
+// Whether the surface lets a steady run count as converged: the run computes
+// no steady free surface (a closed conduit, F 36 1, or F 36 0 with K 1
+// moving it after the run's last iteration), or the surface routine's last
+// call found it settled.  Reads FlagRoof, FlagTFS, IterSurface, the solve's
+// last iteration and SurfaceSettled.
+bool steady_surface_settled();
 
 }  // namespace zefra

@@ -17,6 +17,7 @@
 #include "engine/common/status.h"
 #include "engine/flow3d/boundary_values.h"
 #include "engine/flow3d/face_fluxes.h"
+#include "engine/flow3d/free_surface.h"
 #include "engine/grid/metric.h"
 #include "engine/grid/multiblock.h"
 #include "engine/output/force_log.h"
@@ -144,6 +145,8 @@ void account_iteration_limit(const FlowForm& form, long last, const LargestResid
         return;
     }
     log_append("Not converged after %ld iterations: largest residual %.2e in equation %d\n", last, r.value, r.equation);
+    if (r.value < ConvergenceCriteria && !steady_surface_settled())
+        log_append("The flow had converged, its surface not: last level measure %.2e, F 142 %.2e\n", SurfaceMeasure, SurfaceConvergenceCrit);
     if (blockcorr[4] == 0) log_append("Long channels converge far faster with the block correction of the pressure: K 5 0 0 0 1 0 0\n");
     account_step("%s stopped at the iteration limit %ld, not converged (largest residual %.1e, equation %d); see boogie", form.name(), last,
                  r.value, r.equation);
@@ -175,7 +178,7 @@ Next report_and_test(const FlowForm& form, bool last_inner, const Defect& defect
     set_statusf(mc_message, "%ld ResMax: %8.2e for eq: %d", Iter, res_max, equation);
     progress_update(Iter, res_max, equation);
 
-    if (res_max < ConvergenceCriteria && TimeStep < TransientTimeStepLimit) {
+    if (res_max < ConvergenceCriteria && TimeStep < TransientTimeStepLimit && steady_surface_settled()) {
         if (FlagCyclic < 0 && CyclicCount < -FlagCyclic) {
             ++CyclicCount;
             recycle_outflow_profile(layers);

@@ -119,7 +119,7 @@ void equation_residual(const DiscreteEquation& eq, int equation)
         for (const LargeResidual& c : p.large) report(log, eq, e, tagged, c);
         if (p.unlisted) log.print("More large residuals of equation %d than memory to list them\n", e);
     }
-    if (NormResidual[e] <= 1e-10) {
+    if (NormResidual[e] <= SmallestResidualScale) {
         log.print("Error residual not set\n");
         end_run(0);
     }

@@ -165,7 +165,7 @@ void read_w7(S& s)
 const NumberEntry w_data_sets[] = {
     {1, [](S& s) {
          s.scan(" %lf %lf %lf", &ManningInit, &discharge, &level);
-         if (!in_range(ManningInit, 1, 180) || !in_range(discharge, 1e-10, 1e15) || level > 10000)
+         if (!in_range(ManningInit, 1, 180) || !in_range(discharge, 0.0, 1e15) || level > 10000)
              input_error("Input error for W 1 in control");
      }},
     {2, read_w2},

@@ -191,7 +191,8 @@ double openings(Boogie& log, double& flux_total)
     }
     double flux_out = 0.0, flux_in = 0.0;
     for (int n = 1; n <= IONo; ++n) (IO[n].type == 1 ? flux_out : flux_in) += WaterDensity * std::fabs(IO[n].Q);
-    flux_total = flux_in;
+    // A basin that openings only drain: the outflow is its through-flow.
+    flux_total = flux_in > 0.0 ? flux_in : flux_out;
     if (FlagTFS != 1 && std::fabs(flux_in - flux_out) / (flux_out + flux_in + 1e-6) > 1e-6) {
         log.print("Error in continuity, IO\n");
         log.print("FluxUt = %lf, FluxTot = %lf\n", flux_out, flux_in);
@@ -223,6 +224,52 @@ double openings(Boogie& log, double& flux_total)
     return momentum;
 }
 
+// Mean depth and area of the inflow face (node line 1).
+struct InflowSection {
+    double depth = 0.0, area = 0.0;
+};
+
+InflowSection inflow_section()
+{
+    InflowSection s;
+    double width = 0.0;
+    for (int j = 2; j <= ynumber; ++j) {
+        width += std::hypot(xval[1][j] - xval[1][j - 1], yval[1][j] - yval[1][j - 1]);
+        for (int k = 2; k <= znumber; ++k) s.area += m_ar_x[1][j][k];
+    }
+    s.depth = s.area / (width + 1e-30);
+    return s;
+}
+
+// A basin without through-flow: G 7 openings that carry nothing or next to
+// nothing (a basin at rest behind closed openings).  No flux sets the scales
+// of the residuals, so the water's weight does, through the speed of a long
+// wave sqrt(g h) over the inflow section of mean depth h and area A.  The
+// scales are those of a flow of that speed through the section: momentum
+// rho U^2 A (rho g h A, twice the thrust of the water's weight on the
+// section), mass rho U A, k and epsilon as an opening of that speed starts
+// them.
+void basin_scales(Boogie& log)
+{
+    const InflowSection s = inflow_section();
+    const double speed = std::sqrt(Gravity * s.depth), mass = WaterDensity * speed * s.area;
+    const double k = 0.0025 * speed * speed, eps = 0.8 * k * std::sqrt(k) / std::sqrt(s.area + 1e-30);
+    for (int e = 1; e <= 3; ++e) NormResidual[e] = mass * speed;
+    NormResidual[4] = mass;
+    NormResidual[5] = k * mass;
+    NormResidual[6] = eps * mass;
+    NormResidual[7] = 20.0 * mass;
+    if (!FlagPrint)
+        log.print("No water flows through the grid to scale the residuals: they are scaled with the speed sqrt(g h) = %lf m/s of the mean "
+                  "depth h = %lf m of the inflow section\n",
+                  speed, s.depth);
+}
+
+bool through_flow_sets_scales()
+{
+    return NormResidual[1] > SmallestResidualScale && NormResidual[4] > SmallestResidualScale;
+}
+
 void residual_scales(Boogie& log)
 {
     if (IONo > 0) {
@@ -238,6 +285,7 @@ void residual_scales(Boogie& log)
         NormResidual[7] = 20.0 * flux_total;
         log.print("ImpTot = %lf, FluxTot = %lf, aK = %lf, aE = %lf\n", imp_total, flux_total, ak, ae);
         for (int n = 0; n <= 6; ++n) log.print("NormResidual(%d) = %lf\n", n, NormResidual[n]);
+        if (!through_flow_sets_scales()) basin_scales(log);
         return;
     }
     if (!FlagPrint) log.print("IONo = 0\n");
@@ -284,6 +332,11 @@ void residual_scales(Boogie& log)
     if (k_mean <= 1e-20 || eps_mean <= 1e-22) {
         log.print("Error in setting of residual (sinit)\n");
         log.print("average k, eps = %e %e\n", k_mean, eps_mean);
+        // The ends of a grid without G 7 openings pass the through-flow on
+        // from the inflow to the outflow and cannot hold a basin without one.
+        if (!through_flow_sets_scales())
+            log.print("No water flows through the ends of the grid: a basin without through-flow closes them with G 7 openings, which may carry "
+                      "0 m3/s\n");
         end_run(-2);
     }
 }
@@ -446,6 +499,8 @@ void depth_average_flow()
 void startup()
 {
     Boogie log(Boogie::Mode::OnFirstPrint);
+    // A new or moved grid: the steady surface has not been measured on it.
+    SurfaceSettled = false;
     area_check(log);
     if (!avvelocity) {
         log.print("Error: In sinit: have not allocated arrays\n");

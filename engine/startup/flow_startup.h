@@ -2,7 +2,7 @@
 // Reads the settings, the IO records and the geometry; writes the inflow
 // ghost values, wall markers (WallI, WallJ, WallK, Wall), Xks, NormResidual,
 // the relaxation factors and the first pressure; in depth-averaged runs the
-// column level (index 0) of the flow fields.
+// column level (index 0) of the flow fields; clears SurfaceSettled.
 #pragma once
 
 namespace zefra {

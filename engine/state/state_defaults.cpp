@@ -176,6 +176,8 @@ void default_surface_settings()
     SurfSmoothFlag = 0;
     SurfSmoothVal = 0.0;
     FlagSuperCritical = 0;
+    SurfaceMeasure = 0.0;
+    SurfaceSettled = false;
     FlagTFS = 0;
     TFStimeterm = 1;
     TFSpreszero = TFSmovewall = 0;

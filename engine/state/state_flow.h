@@ -78,6 +78,8 @@ inline long Iter = 0;
 inline long PrintResIter = 0;  // outer iterations over all calls of the flow solver
 inline int CyclicCount = 0;    // passes of a cyclic channel through the convergence test
 inline double NormResidual[EquationCapacity];  // scale of each equation's residual
+// A scale at or below this sets no residual: the run stops at the first residual.
+constexpr double SmallestResidualScale = 1e-10;
 inline double MaxResidual[EquationCapacity];   // largest scaled residual of the last iteration
 
 // The cell with the largest single residual of each equation at its last

@@ -1,5 +1,6 @@
 // Free-surface settings: the steady surface computation (G 6, K 1) and the
-// transient free surface (F 36, F 58 and companions).
+// transient free surface (F 36, F 58 and companions); the state of the steady
+// surface's convergence.
 #pragma once
 
 #include "engine/common/arith.h"
@@ -15,6 +16,14 @@ inline double SurfaceConvergenceCrit = 0.001; // F 142
 inline int SurfSmoothFlag = 0;               // F 154
 inline double SurfSmoothVal = 0.0;
 inline int FlagSuperCritical = 0;            // F 146
+
+// The steady surface's last level measure (the mean level error over the
+// depth) and whether it was below SurfaceConvergenceCrit, so that the surface
+// did not move: both written by the surface routine; the start-up of every
+// new or moved grid clears SurfaceSettled, the stop test of a steady run
+// reads it.
+inline double SurfaceMeasure = 0.0;
+inline bool SurfaceSettled = false;
 
 inline int FlagTFS = 0;            // F 36: transient free surface
 inline int TFStimeterm = 1;        // F 58

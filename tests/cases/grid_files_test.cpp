@@ -22,7 +22,10 @@
 namespace zefra {
 namespace {
 
-const std::string Channel = "G 1 21 5 8 1\nW 1 35 8.0 100.9\nK 5 0 0 0 1 0 0\nK 1 8000 5\nG 3 0 5 12 22 35 50 70 100\nK 2 1 1\nF 36 2\n";
+// The surface settles to 0.01 % of the depth (F 142), so that two runs that
+// start apart end on the same surface to 0.1 mm.
+const std::string Channel =
+    "G 1 21 5 8 1\nW 1 35 8.0 100.9\nK 5 0 0 0 1 0 0\nK 1 8000 5\nG 3 0 5 12 22 35 50 70 100\nK 2 1 1\nF 36 2\nF 142 0.0001\n";
 
 // Plan coordinates, levels (lines 0 ... znumber), inner-cell volumes and velocities.
 struct Grid {
@@ -88,11 +91,12 @@ TEST(GridFiles, MovedGridComesBackThroughLetterXAndAsKoordina)
 
     // Letter X: the grid to the precision of the formats, then the same flow
     // (speeds near 1 m/s agree to the 1e-3 of the convergence criterion).
-    // Its point report (F 48 1), appended at every write of results: the bed
+    // Its point report (F 48 1), appended at every write of results (every
+    // 25 iterations, F 53, and at convergence): the bed
     // at node (11, 3), between the beds of nodes 13 and 14 at x = 125 m; a
     // point outside the grid is said to be so and the next is reported.
     const auto after_x = run({{"koosurf", files.at("koosurf")}, {"xcyc", files.at("xcyc")}, {"interpol", "M 100 4\nM 500 4\nM 125 4\n"}},
-                             "F 48 1\nF 2 XW\n", {"koordina.new", "interres", "boogie"}, again);
+                             "F 48 1\nF 53 100 25 1 1\nF 2 XW\n", {"koordina.new", "interres", "boogie"}, again);
     EXPECT_EQ(after_x.at("koordina.new"), "");  // the bed has not moved in this run
     const std::string& points = after_x.at("interres");
     double bed_at_node, bed_between;

@@ -83,16 +83,21 @@ TEST(Surface, HydrostaticLidStays)
     EXPECT_TRUE(test::log_ends_with(settled));
 }
 
+// The flat lid with 0.01 m of water head too much in column (2, 2).  The
+// corner node (1, 1) has only cell (2, 2) around it; (2, 1) and (1, 2) share
+// it with one more cell, (2, 2) with three.
+void head_too_high_in_a_corner_column()
+{
+    lid_grid(flat);
+    column_pressure(2, 2, 0.01 * WaterDensity * Gravity);
+}
+
 TEST(Surface, ANodeMovesByItsLevelErrorTimesTheRelaxation)
 {
     for (double relax : {1.0, 0.5}) {
         test::CaseFolder folder;
-        lid_grid(flat);
+        head_too_high_in_a_corner_column();
         RelaxSurface = relax;
-        // The corner node (1, 1) has only cell (2, 2) around it: 0.01 m of
-        // water head too much there; (2, 1) and (1, 2) share it with one more
-        // cell, (2, 2) with three.
-        column_pressure(2, 2, 0.01 * WaterDensity * Gravity);
         const double below = zval[1][1][2];
         surface();
         EXPECT_NEAR(top_level(1, 1), 2.0 + 0.01 * relax, 1e-7);
@@ -168,6 +173,79 @@ TEST(Surface, LowerFixedLevelsStayWhileTheSurfaceMoves)
     EXPECT_NEAR(top_level(1, 1), 2.03, 1e-6);
     EXPECT_EQ(zval[1][1][2], fixed);
     EXPECT_NEAR(zval[1][1][3], fixed + (above - fixed) * (2.03 - fixed) / (2.0 - fixed), 1e-6);
+}
+
+// F 36 2 moves after every iteration: the water of a moved column keeps its
+// discharge, its velocities scale with the old depth over the new.  The other
+// columns and, without the weight of the water in it, the pressure keep what
+// they had; so do the velocities of F 36 0, which moves every few iterations.
+TEST(Surface, AColumnMovedEveryIterationKeepsItsDischarge)
+{
+    for (int method : {2, 0}) {
+        test::CaseFolder folder;
+        head_too_high_in_a_corner_column();
+        FlagTFS = method;
+        const double pressure = Pres[2][2][3];
+        surface();
+        // Corners (1, 1), (2, 1), (1, 2), (2, 2) rose by 0.01, 0.005, 0.005, 0.0025 m.
+        const double depth = column_depth(2, 2);
+        ASSERT_NEAR(depth, 2.0 + (0.01 + 0.005 + 0.005 + 0.0025) / 4, 1e-7);  // 1 / (rho g) taken as 0.000101937
+        for (int k = 2; k <= znumber; ++k) EXPECT_NEAR(xvel[2][2][k], method == 2 ? 0.1 * 2.0 / depth : 0.1, 1e-12) << method << " " << k;
+        EXPECT_EQ(xvel[4][4][3], 0.1);
+        EXPECT_EQ(Pres[2][2][3], pressure);
+    }
+}
+
+// F 36 3: the pressure carries the weight of the water.  A move keeps the
+// piezometric head of every cell, so the next call sees only what the move
+// left of the level error, not the same error once more.
+TEST(Surface, UnderTheWeightOfTheWaterTheNextMoveTakesOnlyTheRest)
+{
+    test::CaseFolder folder;
+    lid_grid(flat);
+    FlagTFS = 3;
+    // Hydrostatic columns under their lids; column (2, 2) as if its surface
+    // stood 0.01 m higher.
+    for (int i = 2; i <= X; ++i)
+        for (int j = 2; j <= Y; ++j)
+            for (int k = 2; k <= znumber; ++k)
+                Pres[i][j][k] = WaterDensity * Gravity * (column_top(i, j) + (i == 2 && j == 2 ? 0.01 : 0.0) - centre_level(i, j, k));
+    surface();
+    ASSERT_NEAR(top_level(1, 1), 2.01, 1e-7);
+    // The only cell at node (1, 1) lost rho g times the mean rise of its corners.
+    surface();
+    EXPECT_NEAR(top_level(1, 1) - 2.01, 0.01 - (0.01 + 0.005 + 0.005 + 0.0025) / 4, 1e-7);
+    // The calls settle: the level measure falls call by call (the same error
+    // applied again would keep it and push the corner up by 0.01 m a call).
+    const double second = SurfaceMeasure;
+    for (int call = 0; call < 40; ++call) surface();
+    EXPECT_LT(SurfaceMeasure, 0.1 * second);
+    EXPECT_LT(top_level(1, 1), 2.04);
+}
+
+// A steady run waits for its surface only where it computes one.
+TEST(Surface, ConvergenceWaitsForASurfaceThatIsComputed)
+{
+    test::CaseFolder folder;
+    iterGlobalMax = 1000;
+    IterSurface = 5;
+    SurfaceSettled = false;
+    EXPECT_FALSE(steady_surface_settled());
+    IterSurface = 50000;  // moved only after the run's last iteration
+    EXPECT_TRUE(steady_surface_settled());
+    for (int method : {2, 3}) {
+        FlagTFS = method;
+        EXPECT_FALSE(steady_surface_settled()) << method;
+    }
+    FlagTFS = 1;  // the kinematic surface of a transient run
+    EXPECT_TRUE(steady_surface_settled());
+    FlagTFS = 0;
+    IterSurface = 5;
+    FlagRoof = 0;  // a closed conduit
+    EXPECT_TRUE(steady_surface_settled());
+    FlagRoof = 1;
+    SurfaceSettled = true;
+    EXPECT_TRUE(steady_surface_settled());
 }
 
 // A main block (node lines 1 ... 10, 9 m x 5 m) with a branch (node lines

@@ -65,7 +65,7 @@ TEST(OtherDataSets, BadInputEndsTheRunWithItsMessage)
         {"N 2 1 0.3\n", -4, "Error, N - data sets : Sum of fractions = 0.000000e+00\n"},
         {"N 1 1 0.5\nN 1 2 0.6\n", -4, "Error, N - data sets : Sum of fractions = 1.100000e+00\n"},
         {"W 1 0.5 10 100\n", 1, "Input error for W 1 in control"},
-        {"W 1 30 1e-11 100\n", 1, "Input error for W 1 in control"},
+        {"W 1 30 -1e-11 100\n", 1, "Input error for W 1 in control"},  // 0 is a basin without through-flow
         {"W 1 30 10 10001\n", 1, "Input error for W 1 in control"},
         {"W 2 3 1 5 4\n", 1, "Input error for W 2 in control"},
         {"W 2 2 0 5\n", 1, "Input error for W 2 in control"},
@@ -212,6 +212,14 @@ TEST(OtherDataSets, GrainSizesAndSamples)
     EXPECT_EQ(BedGrainOriginal[3][6][3], 1.0);
     EXPECT_EQ(bedgrain[3][6][3], 0.0);
     EXPECT_EQ(intBedSediment[6][3], 0);
+}
+
+TEST(OtherDataSets, ABasinWithoutThroughFlowHasNoDischarge)
+{
+    test::CaseFolder folder;
+    EXPECT_FALSE(test::read_control(with("W 1 35 0 101.5\n")).has_value()) << test::log_text();
+    EXPECT_EQ(discharge, 0.0);
+    EXPECT_EQ(level, 101.5);
 }
 
 TEST(OtherDataSets, FlowProfileBlocksWallsAndAttraction)
