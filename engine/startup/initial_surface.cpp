@@ -165,6 +165,55 @@ void store_section(int i, double h)
     end_run(status);
 }
 
+// Section s by a bracketed search for the level h at which the step from
+// section p closes: h = h_p + distance * S_f(h), S_f from the mean velocity
+// and hydraulic radius of both sections.  The left side grows with h, the
+// right falls, so the root is unique and bisection finds it.  For steep
+// reaches with sections far apart, where the plain iteration overshoots
+// (its step grows with distance times dS_f/dh) and leaves the section dry.
+bool bracketed_section(Boogie& log, int s, int p)
+{
+    const int jm = middle_line();
+    const double Q = discharge, distance = distance_along(s, p), hp = zval[p][jm][znumber];
+    const double ms = ManArray[s], mp = ManArray[p];
+    double lowest = zval[s][1][1];
+    for (int j = 2; j <= ynumber; ++j) lowest = std::min(lowest, zval[s][j][1]);
+    auto closure = [&](double h, double& slope) {
+        const Section sec = section_at(s, h);
+        const double v = 0.5 * (Q / (sec.area + 1e-10) + avvelocity[p]), r = 0.5 * (sec.radius + radius[p]);
+        slope = v * v / (std::pow(r, 1.333) * ms * mp + 1e-10);
+        return h - hp - distance * slope;
+    };
+    double slope = 0.0, lo = lowest + 1e-6, hi = std::max(hp, lowest) + 1.0;
+    for (int n = 0; n < 60 && closure(hi, slope) < 0.0; ++n) hi = lowest + 2.0 * (hi - lowest);
+    if (closure(hi, slope) < 0.0 || closure(lo, slope) > 0.0) return false;
+    for (int n = 0; n < 200 && hi - lo > 1e-9; ++n) {
+        const double mid = 0.5 * (lo + hi);
+        (closure(mid, slope) < 0.0 ? lo : hi) = mid;
+    }
+    double h = 0.5 * (lo + hi);
+    // Marching upstream from a subcritical section the flow cannot fall
+    // below critical depth (the critical area of the section's width).
+    const double width = plan_distance(s, 1, s, ynumber), critical = std::pow(width * Q * Q / Gravity, 1.0 / 3.0);
+    if (section_at(s, h).area < critical && Q / (avvelocity[p] + 1e-10) > std::pow(plan_distance(p, 1, p, ynumber) * Q * Q / Gravity, 1.0 / 3.0)) {
+        lo = h;
+        hi = std::max(h, zval[s][1][1]) + 2.0 * critical / (width + 1e-10) + 1.0;
+        for (int n = 0; n < 200 && hi - lo > 1e-9; ++n) {
+            const double mid = 0.5 * (lo + hi);
+            (section_at(s, mid).area < critical ? lo : hi) = mid;
+        }
+        h = 0.5 * (lo + hi);
+        log.print("Critical level:area,critarea,crossnr=%e %e %d\n", section_at(s, h).area, critical, s);
+    }
+    closure(h, slope);
+    grade[s] = slope;
+    relevel_section(s, h, 0.0, false);
+    store_section(s, h);
+    log.print("Section %d: level %lf m by a bracketed search (the plain iteration from section %d, %.0f m downstream, overshoots)\n", s, h, p,
+              distance);
+    return true;
+}
+
 // One upstream section s, iterated from the computed section p downstream of it.
 void iterate_section(Boogie& log, int s, int p)
 {
@@ -183,6 +232,7 @@ void iterate_section(Boogie& log, int s, int p)
         const double bs = plan_distance(s, 1, s, ynumber), bp = plan_distance(p, 1, p, ynumber);
         const double crit_s = std::pow(bs * Q * Q / Gravity, 0.33333), crit_p = std::pow(Q * Q * bp / Gravity, 0.33333);
         if (sec.area <= 1e-20) {
+            if (bracketed_section(log, s, p)) return;
             log.print("Error in initialization of water surface, section %d.\n", s);
             log.print("Increase the downstream water surface or\n");
             log.print("increase the number of cross-sections for\n");
@@ -232,6 +282,7 @@ void iterate_section(Boogie& log, int s, int p)
         h = h_new;
         log.print("Loop1,iter,area,radius,velocity,waterlevel: %ld %e %e %e %e\n", static_cast<long>(trial), area, rs, vs, h);
     }
+    if (!converged && bracketed_section(log, s, p)) return;
     if (!converged) {
         log.print("Non-convergence in initiation of velocities, ");
         log.print("after %ld iterations\n", static_cast<long>(trial));

@@ -244,7 +244,7 @@ void write_reach(double step, double seconds, const std::string& extra, bool lev
 
 // The rows of `timeo`: time, the discharges at node lines 1, 11, 21, 31 and
 // 41, the levels at the middle and the outflow.
-std::vector<std::vector<double>> timeo_rows()
+std::vector<std::vector<double>> timeo_rows(std::size_t columns = 8)
 {
     std::vector<std::vector<double>> rows;
     std::istringstream in(test::read_file("timeo"));
@@ -253,7 +253,7 @@ std::vector<std::vector<double>> timeo_rows()
         std::istringstream values(line);
         std::vector<double> row;
         for (double v; values >> v;) row.push_back(v);
-        if (row.size() == 8) rows.push_back(row);
+        if (row.size() == columns) rows.push_back(row);
     }
     return rows;
 }
@@ -349,6 +349,55 @@ TEST(TransientSurface, FloodOnTheCellsPassesAsOnTheColumns)
         if (rows[0][m][0] >= 1000.0) worst = std::max(worst, std::fabs(rows[0][m][5] - rows[1][m][5]));
     EXPECT_GT(top, 15.0);
     EXPECT_LT(worst, 0.05 * top) << worst << " m3/s against a peak of " << top << " m3/s";
+}
+
+// A long flood (six hours) on a steep reach, 10 km at 3e-3, 60 m wide: its
+// kinematic-wave number T S0 sqrt(g / h) is above 200, so the wave is
+// kinematic and its peak travels at dQ/dA, 5/3 U of the peak in a wide
+// channel (the side walls take 3 % off that), hardly lowered on its way.
+TEST(TransientSurface, FloodOnASteepReachTravelsAtTheKinematicCelerity)
+{
+    ZEFRA_HEAVY_CASE();
+    test::CaseFolder folder;
+    constexpr double length = 10000.0, width = 60.0, slope = 3e-3, strickler = 30.0, base = 30.0, start = 1800.0, duration = 21600.0;
+    constexpr int nodes = 101, rows = 4;
+    const auto wide_depth = [&](double q) { return std::pow(q / (strickler * width * std::sqrt(slope)), 0.6); };
+    std::string text;
+    char line[200];
+    for (int i = 1; i <= nodes; ++i)
+        for (int j = 1; j <= rows; ++j) {
+            const double x = length * (i - 1) / (nodes - 1);
+            std::snprintf(line, sizeof line, "%d %d %.4f %.4f %.5f\n", i, j, x, width * (j - 1) / (rows - 1), 100.0 + slope * (length - x));
+            text += line;
+        }
+    test::write_file("koordina", text);
+    text.clear();
+    for (double t = 0.0; t <= 18000.0; t += 60.0) {
+        const double s = t < start || t > start + duration ? 0.0 : std::sin(M_PI * (t - start) / duration);
+        std::snprintf(line, sizeof line, "I %g %.6f 0 0 0\n", t, base + 2.0 * base * s * s);
+        text += line;
+    }
+    test::write_file("timei", text + "O 0 2\nf 21 3 2\nf 81 3 2\n");
+    // The outflow level of the base flow's uniform depth (walls included).
+    double h = 0.5;
+    for (int n = 0; n < 100; ++n) {
+        const double area = width * h, radius = area / (width + 2.0 * h);
+        h *= std::pow(base / (strickler * area * std::pow(radius, 2.0 / 3.0) * std::sqrt(slope)), 0.6);
+    }
+    std::snprintf(line, sizeof line,
+                  "G 1 %d %d 6 1\nW 1 %g %g %.6f\nW 2 11 1 11 21 31 41 51 61 71 81 91 101\nF 23 0 0.1\nF 33 5 3\nF 36 1\nF 44 1\n"
+                  "K 1 3500 50000\nK 5 0 0 0 1 0 0\nF 81 400\nF 2 W\n",
+                  nodes, rows, strickler, base, 100.0 + h);
+    test::write_file("control", line);
+    ASSERT_EQ(test::run_case(test::read_file("control")), 1) << test::log_tail();
+    const auto hydrographs = timeo_rows(3);
+    const auto upstream = peak(hydrographs, 1), downstream = peak(hydrographs, 2);
+    const double celerity = 6000.0 / (downstream.first - upstream.first);
+    const double q = 0.5 * (upstream.second + downstream.second) / width;
+    const double kinematic = 5.0 / 3.0 * q / wide_depth(q * width);
+    EXPECT_NEAR(celerity / kinematic, 1.0, 0.03) << celerity << " m/s against " << kinematic << " m/s";
+    EXPECT_GT(downstream.second, 0.995 * upstream.second);
+    EXPECT_GT(upstream.second, 2.95 * base);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/common/physics.h"
 #include "engine/common/status.h"
 #include "engine/input/control_reader.h"
 #include "engine/startup/initial_surface.h"
@@ -89,6 +90,25 @@ TEST(InitialSurface, SectionsUpstreamOfTheFirstListedOneKeepItsSlope)
     ASSERT_FALSE(start_channel(c, 35.0, 40.0, c.bed(c.x) + hn).has_value()) << test::log_text();
     const int jm = c.y / 2 + 1;
     for (int i = 1; i < 21; ++i) EXPECT_NEAR(zval[i][jm][c.z] - c.bed(i), hn, 1e-3) << i;
+}
+
+// A steep reach (3e-3) with sections 500 m apart: the plain iteration of a
+// section overshoots by more than it corrects (its step grows with the
+// distance times dS_f/dh) and left the section dry, which stopped the
+// start-up; the bracketed search gives the normal depth.
+TEST(InitialSurface, SteepReachWithSectionsFarApartRunsAtNormalDepth)
+{
+    test::CaseFolder folder;
+    Channel c;
+    c.x = 21;
+    c.spacing = 100.0;
+    c.slope = 3e-3;
+    c.sections = "W 2 5 1 6 11 16 21\n";
+    const double hn = normal_depth(10.0, 30.0, c.width, c.slope);
+    ASSERT_FALSE(start_channel(c, 30.0, 10.0, c.bed(c.x) + hn, "F 23 0 0.1\n").has_value()) << test::log_text();
+    const int jm = c.y / 2 + 1;
+    for (int i : {1, 6, 11, 16}) EXPECT_NEAR(zval[i][jm][c.z] - c.bed(i), hn, 0.01 * hn) << i;
+    EXPECT_NE(test::log_text().find("by a bracketed search"), std::string::npos);
 }
 
 TEST(InitialSurface, FirstVelocityFieldCarriesTheDischarge)
@@ -263,7 +283,18 @@ TEST(InitialSurface, StopsOfTheBackwaterComputation)
     {
         test::CaseFolder folder;
         Channel c;
-        c.slope = 0.5;  // the next section up lies 10 m higher: no water reaches it
+        c.slope = 0.5;  // the next section up lies 100 m higher: the water falls to it from critical depth
+        ASSERT_FALSE(start_channel(c, 35.0, 40.0, c.bed(c.x) + 1.0).has_value()) << test::log_text();
+        const double critical = std::cbrt(40.0 * 40.0 / (Gravity * c.width * c.width));
+        const int jm = c.y / 2 + 1;
+        EXPECT_NEAR(zval[41][jm][c.z] - c.bed(41), critical, 1e-4);
+    }
+    {
+        // Sections without width: no level carries the discharge and the
+        // start-up stops.
+        test::CaseFolder folder;
+        Channel c;
+        c.width = 0.0;
         EXPECT_EQ(start_channel(c, 35.0, 40.0, c.bed(c.x) + 1.0), -1);
         EXPECT_TRUE(test::log_ends_with("Error in initialization of water surface, section 41.\n"
                                         "Increase the downstream water surface or\nincrease the number of cross-sections for\n"
