@@ -119,8 +119,7 @@ void final_results(const FlowForm& form, bool converged)
 // What the time steps of a transient run did, for the log and the account.
 struct StepAccount {
     int most_parts = 1;     // the most parts a step was computed in
-    double courant = 0.0;   // the surface Courant number of such a step
-    int last_parts = 1;     // the parts of the step before (the log says when they change)
+    double courant = 0.0;   // the largest surface Courant number of a step
     long unconverged = 0;   // steps that ended above the convergence criterion
     double worst = 0.0;     // the largest residual such a step ended with
 };
@@ -363,12 +362,13 @@ StepParts surface_step_parts(const FlowForm& form)
     return s;
 }
 
-// Says in the log when the parts of a step change.
+// Says in the log when a step needs more parts than every step before it
+// (a depth near the limit would otherwise flip the count every step).
 void note_step_parts(const StepParts& s, StepAccount& account)
 {
-    if (s.parts > account.most_parts) account.most_parts = s.parts, account.courant = s.courant;
-    if (s.parts == account.last_parts) return;
-    account.last_parts = s.parts;
+    account.courant = std::max(account.courant, s.courant);
+    if (s.parts <= account.most_parts) return;
+    account.most_parts = s.parts;
     log_append("Transient surface: surface Courant number %.2f at the time step %g s (stable below %.1f): each step is computed in %d parts "
                "of %g s\n",
                s.courant, TimeStep, SurfaceCourantLimit, s.parts, TimeStep / s.parts);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/common/grain_sizes.h"
 #include "engine/common/output_file.h"
 #include "engine/common/run_account.h"
 #include "engine/common/run_exit.h"
@@ -356,23 +357,8 @@ std::string next_series_name(const char* stem, const char* extension)
 double d50(int i, int j, bool original)
 {
     const Field3 fractions = original ? BedGrainOriginal : bedgrain;
-    const int top = lnumber;
-    if (!fractions || top < 1) return top >= 1 ? gsize[1] : 0.0;
-    double s = 0.5 * fractions[top][i][j];
-    if (s > 0.5) return gsize[top];
-    s = fractions[top][i][j];
-    int l = top - 1;
-    for (; l >= 1; --l) {
-        s += 0.5 * fractions[l][i][j];
-        if (s > 0.5 || l == 1) break;
-        s += 0.5 * fractions[l][i][j];
-    }
-    if (l < 1) return gsize[1];
-    if (s >= 0.5) {
-        const double r = std::clamp(2.0 * (s - 0.5) / (fractions[l + 1][i][j] + fractions[l][i][j] + 1e-30), 0.0, 1.0);
-        return (1.0 - r) * gsize[l] + r * gsize[l + 1];
-    }
-    return gsize[1];
+    if (!fractions || lnumber < 1) return lnumber >= 1 ? gsize[1] : 0.0;
+    return size_finer_than(gsize, std::min(lnumber, SizeCapacity - 1), [&fractions, i, j](int l) { return fractions[l][i][j]; }, 0.5);
 }
 
 void write_cell_table()

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "engine/common/boogie.h"
+#include "engine/common/grain_sizes.h"
 #include "engine/common/physics.h"
 #include "engine/common/run_exit.h"
 #include "engine/state/fields.h"
@@ -56,25 +57,10 @@ double shields_curve(double re)
     return std::pow(10.0, -0.084544063 * L * L * L + 0.54283631 * L * L - 0.92539586 * L - 0.99863612);
 }
 
-// D90 of the bed surface of a column: sizes run from the coarsest (l = 1) to
-// the finest; the cumulative fraction finer at the middle of each class is
-// interpolated to 0.9.
+// D90 of the bed surface of a column, whatever the order of the sizes.
 double column_d90(int i, int j)
 {
-    const int n = std::min(lnumber, SizeCapacity - 1);
-    if (n == 1) return gsize[1];
-    double finer = 0.0, c = 0.0;
-    int l = n;
-    for (; l >= 1; --l) {
-        const double f = bedgrain[l][i][j];
-        c = finer + 0.5 * f;
-        if (c > 0.9 || l == 1) break;
-        finer += f;
-    }
-    if (c < 0.9) return gsize[1];
-    if (l == n) return gsize[n];
-    const double w = 2.0 * (c - 0.9) / (bedgrain[l + 1][i][j] + bedgrain[l][i][j]);
-    return w * gsize[l + 1] + (1.0 - w) * gsize[l];
+    return size_finer_than(gsize, std::min(lnumber, SizeCapacity - 1), [i, j](int l) { return bedgrain[l][i][j]; }, 0.9);
 }
 
 // Slope factor of the critical shear for the flow direction over the bed:

@@ -10,11 +10,12 @@
 #include <cstdio>
 
 #include "engine/common/boogie.h"
+#include "engine/common/grain_sizes.h"
 #include "engine/common/physics.h"
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
-#include "engine/sediment/bed_concentration.h"
 #include "engine/input/restart_files.h"
+#include "engine/sediment/bed_concentration.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_grid.h"
 #include "engine/state/state_plugins.h"
@@ -294,32 +295,33 @@ void read_restart_files(Boogie& log)
 // Bed composition from the turbulence of the bed cell: grains finer than
 // the critical diameter d_c of the bed shear are taken as mobile.  F is the
 // cumulative share finer than a size, 1.32878 log10(d/d_c) + 0.6 between
-// d/d_c = 0.354 and 2; sizes run from the coarsest (l = 1) to the finest.
+// d/d_c = 0.354 and 2, and 1 at the coarsest size; each size takes the
+// share between it and the next finer one, whatever the order of the sizes.
 void shields_bed_composition(Boogie& log)
 {
     log.print("Using Shield's initialization for bed grain size distribution\n");
-    const int n = sizes();
+    const SizeOrder order = fine_to_coarse(gsize, sizes());
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             const double critical =
                 300.0 * kinen[i][j][2] / (std::fabs(shieldscoeff) * (density - 1.0) * SpecificWeight + 1e-30);
             const double d_c = std::max(critical, 2e-6);
             bedgrain[0][i][j] = 0.0;
-            double F[SizeCapacity + 1] = {};
-            for (int l = 1; l <= n; ++l) {
+            double sum = 0.0, below = 0.0;
+            for (int m = 0; m < order.n; ++m) {
+                const int l = order.index[m];
                 const double r = gsize[l] / d_c;
-                F[l] = r < 0.354 ? 0.0 : r >= 2.0 ? 1.0 : 1.32878 * std::log10(r) + 0.6;
-            }
-            F[1] = 1.0;
-            double sum = 0.0;
-            for (int l = 1; l <= n; ++l) {
-                bedgrain[l][i][j] = l < n ? F[l] - F[l + 1] : F[n];
+                const double F = m == order.n - 1 ? 1.0 : r < 0.354 ? 0.0 : r >= 2.0 ? 1.0 : 1.32878 * std::log10(r) + 0.6;
+                bedgrain[l][i][j] = F - below;
+                below = F;
                 sum += bedgrain[l][i][j];
             }
             if (sum < 0.99 || sum > 1.01) log.print("Error in sum fraction in BedInitDistrib, sum(%d,%d) = %lf\n", i, j, sum);
-            for (int l = 1; l <= n; ++l)
+            for (int m = 0; m < order.n; ++m) {
+                const int l = order.index[m];
                 if (bedgrain[l][i][j] < 0.0 || bedgrain[l][i][j] > 1.0)
                     log.print("Error in in BedInitDistrib, bedgrain(%d,%d,%d) = %lf\n", i, j, l, bedgrain[l][i][j]);
+            }
         }
 }
 

@@ -2,9 +2,12 @@
 // formula, bed-change controls and the switches of the morphology drivers.
 #pragma once
 
+#include "engine/common/grain_sizes.h"
+
 namespace zefra {
 
 constexpr int SizeCapacity = 20;    // per-size tables, index 1 ... lnumber
+static_assert(SizeCapacity <= GrainSizeCapacity, "the grain-size tools hold every size");
 
 // Grain volumes (m3) of one size over the steps of a transient morphology
 // call: what entered and left the domain, and the changes of the suspended

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/driver/entry.h"
 #include "engine/grid/columns.h"
@@ -105,6 +106,40 @@ TEST(SedimentSetupCase, EveryFormulaGivesAnOrdinaryBedConcentration)
                     ASSERT_GT(conc[l][i][j][0], 0.0) << formula << " " << l << " " << i << " " << j;
                     ASSERT_LT(conc[l][i][j][0], MaxBedConc) << formula << " " << l << " " << i << " " << j;
                 }
+    }
+}
+
+// The sizes may be listed in any order: the same bed listed fine-first gives
+// the same D90 (the coarse size here: its class middle lies at 0.8 of the
+// mixture), the same Shields start of the bed composition and the same bed
+// concentrations.  Listed fine-first, D90 used to be the fine size.
+TEST(SedimentSetupCase, TheOrderOfTheSizesDoesNotChangeTheBed)
+{
+    const std::string fine_first = "S 1 0.0002 0.025\nS 2 0.0005 0.07\nN 1 1 0.6\nN 1 2 0.4\nB 1 1 21 1 7\nI 1 5.0\nI 2 3.0\n";
+    for (const char* extra : {"", "F 30 1\n"}) {
+        std::vector<double> d90[2], shares[2], bed[2];
+        for (int order = 0; order < 2; ++order) {
+            test::CaseFolder folder;
+            std::string control = channel_control(std::string(extra) + "F 2 WI\n");
+            if (order == 1) control.replace(control.find("S 1 "), control.find("I 2 5.0\n") + 8 - control.find("S 1 "), fine_first);
+            ASSERT_EQ(run(control), 1) << test::log_tail();
+            const int coarse = order == 0 ? 1 : 2;
+            for (int i = 2; i <= xnumber; ++i)
+                for (int j = 2; j <= ynumber; ++j) {
+                    d90[order].push_back(D90a[i][j]);
+                    shares[order].push_back(bedgrain[coarse][i][j]);
+                    bed[order].push_back(conc[coarse][i][j][0]);
+                }
+        }
+        ASSERT_EQ(d90[0].size(), d90[1].size());
+        for (std::size_t n = 0; n < d90[0].size(); ++n) {
+            EXPECT_DOUBLE_EQ(d90[1][n], d90[0][n]) << extra << n;
+            EXPECT_NEAR(shares[1][n], shares[0][n], 1e-12) << extra << n;
+            EXPECT_NEAR(bed[1][n], bed[0][n], 1e-9 * bed[0][n]) << extra << n;
+        }
+        if (*extra == 0) {
+            EXPECT_DOUBLE_EQ(d90[0][0], 0.0005);
+        }
     }
 }
 

@@ -156,7 +156,8 @@ TEST(TransientSurface, LongStepIsComputedInPartsAndSwingsAsShortOnes)
                                "computed in 3 parts of 0.666667 s\n"),
                       std::string::npos)
                 << test::log_tail();
-            EXPECT_NE(log.find("each in up to 3 parts (surface Courant number 1.7"), std::string::npos);
+            // The end line gives the largest, under the seiche's crest.
+            EXPECT_NE(log.find("each in up to 3 parts (surface Courant number 1.8"), std::string::npos) << test::log_tail();
         }
         swings[n] = swing(first_mode(), n == 0 ? 2.0 / 3.0 : 0.5);
     }
