@@ -284,6 +284,18 @@ bool kinematic(const FlowForm& form)
     return form.kinematic && form.kinematic();
 }
 
+// Inner iterations of a time step: those of F 33, or, when F 33 gives none
+// and the surface moves with the water, SurfaceInnerIterations: with one the
+// surface drifts from the flow (a seiche swung 12 % slow and grew) and with
+// five a flood on a 2 km reach grew a cross-wave at its inflow.
+int inner_iterations(const FlowForm& form)
+{
+    if (!transient() || !kinematic(form) || TransInnerIterGiven) return TransInnerIter;
+    if (own_run() && FlagPrint == 0)
+        log_append("Transient surface: %d inner iterations a step (F 33 gives none)\n", SurfaceInnerIterations);
+    return SurfaceInnerIterations;
+}
+
 // The steps at the end of a time step: the transient surface moves (and
 // with it the time), or the surface of F 36 2 and 3 follows the pressure.
 void end_of_step(const FlowForm& form, double res_max)
@@ -444,6 +456,7 @@ void run_outer_iterations(const FlowForm& form, long last)
     }
     LargestResidual largest;
     StepAccount steps;
+    const int inner_count = inner_iterations(form);
     while (true) {
         begin_outer_iteration(last);
         // A step the transient surface cannot take at once is computed in
@@ -455,9 +468,9 @@ void run_outer_iterations(const FlowForm& form, long last)
         for (int part = 1; part <= split.parts; ++part) {
             const bool first_of_run = Iter == 1 && part == 1;
             const bool series_boundary = begin_time_step(form, first_of_run);
-            for (int inner = 1; inner <= TransInnerIter; ++inner) {
+            for (int inner = 1; inner <= inner_count; ++inner) {
                 // The log lines and the results are those of the step's end.
-                const bool last_inner = inner == TransInnerIter && part == split.parts;
+                const bool last_inner = inner == inner_count && part == split.parts;
                 if (inner_iteration(form, pcorr, series_boundary, first_of_run && inner == 1, last_inner, largest) == Next::Return) {
                     TimeStep = step;
                     progress_end();

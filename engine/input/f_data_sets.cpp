@@ -166,7 +166,7 @@ const FEntry f_data_sets[] = {
     {31, [](S& s, int n) { s.scan("%lf %lf ", &PorosMult1, &PorosMult2); check(n, in_range(PorosMult1, 0, 10) && in_range(PorosMult2, 0, 10)); }},
     {32, [](S& s, int n) { s.scan("%lf ", &twoDratio); check(n, in_range(twoDratio, 0, 1000)); }},
     {33, [](S& s, int n) {
-         s.scan("%lf %d", &TimeStep, &TransInnerIter);
+         TransInnerIterGiven = s.scan("%lf %d", &TimeStep, &TransInnerIter) >= 2;
          check(n, TimeStep >= 1e-20 && TransInnerIter >= 0);
          log_append("Transient inner iterations: %d\n", TransInnerIter);
      }},

@@ -115,6 +115,7 @@ void default_flow_settings()
 
     TimeStep = 1e-20;
     TransInnerIter = 1;
+    TransInnerIterGiven = false;
     TimeBreakLimit = 1e-7;
     FlagTimeOrder = 0;
     ArrayTimeSteps = 200;

@@ -54,6 +54,9 @@ inline double twoDratio = 0.0;      // F 32
 // Time stepping.  A run is transient when TimeStep > 1e-8.
 inline double TimeStep = 1e-20;     // F 17, F 33
 inline int TransInnerIter = 1;      // F 33
+inline bool TransInnerIterGiven = false;  // F 33 gave the inner iterations
+// Inner iterations a step of a surface that moves with the water, when F 33 gives none.
+constexpr int SurfaceInnerIterations = 10;
 inline double TimeBreakLimit = 1e-7;// F 54
 inline int FlagTimeOrder = 0;       // F 208
 inline int ArrayTimeSteps = 200;    // F 81: capacity of the time-series arrays

@@ -138,6 +138,27 @@ TEST_P(Seiche, KeepsItsVolumePeriodAndAmplitude)
 
 INSTANTIATE_TEST_SUITE_P(TransientSurface, Seiche, testing::Values("", "F 44 1\n"));
 
+// F 33 without inner iterations: a surface that moves with the water takes
+// ten a step (one let the seiche swing 12 % slow and grow), and says so.
+TEST(TransientSurface, StepWithoutInnerIterationsTakesTen)
+{
+    ZEFRA_HEAVY_CASE();
+    std::vector<double> modes[2];
+    for (int n = 0; n < 2; ++n) {
+        test::CaseFolder folder;
+        write_basin(0.5, 60.0, "");
+        std::string control = test::read_file("control");
+        if (n == 1) control.replace(control.find("F 33 0.5 10\n"), 12, "F 33 0.5\n");
+        test::write_file("control", control);
+        ASSERT_EQ(test::run_case(control), 1) << test::log_tail();
+        EXPECT_EQ(test::log_text().find("Transient surface: 10 inner iterations a step (F 33 gives none)\n") != std::string::npos, n == 1);
+        modes[n] = first_mode();
+    }
+    ASSERT_EQ(modes[0].size(), modes[1].size());
+    ASSERT_GT(modes[0].size(), 100u);
+    for (std::size_t m = 0; m < modes[0].size(); ++m) EXPECT_DOUBLE_EQ(modes[1][m], modes[0][m]) << m;
+}
+
 // A step the surface wave crosses in more than a cell (2 s: surface Courant
 // number 1.8) is computed in parts, says so, and swings as the short steps do.
 TEST(TransientSurface, LongStepIsComputedInPartsAndSwingsAsShortOnes)
