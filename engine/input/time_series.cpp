@@ -46,6 +46,7 @@ enum TimeiError {
     EntryWindOrStep = 12,     // wind values missing, a time step of 1e-8 s or less
     EntryIrradiation = 13,
     EntryTemperature = 14,    // water temperature outside -1 ... 90, air temperature missing
+    EntryConcentration = 15,  // an inflow concentration that is no volume fraction
     PrintComponent = 17,
 };
 
@@ -63,6 +64,9 @@ const char* error_line(int code)
     case EntryTimeOrder: return "Time on I data set lower than the time on the previous data set\n";
     case EntryValues: return "Could not read sufficient inflow concentrations on I data set\n";
     case EntryTooMany: return "More than 200 I data sets\n";
+    case EntryConcentration:
+        return "Inflow concentration on I data set is not a volume fraction: each size from 0 to below 1, their sum below 1 "
+               "(1 m3 of water carrying 2.65 kg of sand holds 0.001)\n";
     case PrintComponent: return "Error in reading water quality data O/q data set\n";
     default: return nullptr;
     }
@@ -129,7 +133,16 @@ int read_entry(TextScanner& in, char kind, const Expected& expected)
     } else {
         if (FlagTemp == 1 && (!in.read(Tempinn[n]) || Tempinn[n] < -1.0 || Tempinn[n] > 90.0)) return EntryTemperature;
         // Inflow concentrations of the sizes 1 ... lnumber.
-        if (FlagTSC > 0 && !read_row(in, Cinn, n, 1, std::min(lnumber, static_cast<int>(Cinn.extent(1)) - 1))) return EntryValues;
+        const int sizes = std::min(lnumber, static_cast<int>(Cinn.extent(1)) - 1);
+        if (FlagTSC > 0 && !read_row(in, Cinn, n, 1, sizes)) return EntryValues;
+        if (FlagTSC > 0) {
+            double sum = 0.0;
+            for (int l = 1; l <= sizes; ++l) {
+                if (!(Cinn[n][l] >= 0.0 && Cinn[n][l] < 1.0)) return EntryConcentration;
+                sum += Cinn[n][l];
+            }
+            if (sum >= 1.0) return EntryConcentration;
+        }
         if (kind == 'I') {
             if (wind && !read_row(in, Winn, n, 0, 3)) return EntryWindOrStep;
             if (expected.irradiation && !in.read(Irradi[n])) return EntryIrradiation;

@@ -150,6 +150,14 @@ double vertical_temperature_gradient(int i, int j, int k)
     return (temp[i][j][k + 1] - temp[i][j][k - 1]) / (dz + 1e-30);
 }
 
+// The sediment over the non-erodible level the grid holds at column (i, j):
+// the mean over its corners of bed level minus that level, not below 0.
+double erodible_thickness(int i, int j)
+{
+    if (!Surfaces[3]) return 0.0;
+    return corner_mean(i, j, [](int a, int b) { return std::max(zval[a][b][1] - Surfaces[3][a][b], 0.0); });
+}
+
 // Value of a G 24 variable at plot point (i, j, k); 0 where the quantity is
 // not defined or not kept by this run.
 double variable_value(const TecStrucRecord& r, int i, int j, int k)
@@ -159,6 +167,9 @@ double variable_value(const TecStrucRecord& r, int i, int j, int k)
     switch (r.code) {
     case 'A': return D90a ? D90a[i][j] : 0.0;
     case 'D': return column_mean_speed(i, j);
+    case 'L': return bedgrain ? bedgrain[0][i][j] : 0.0;
+    case 't': return bedgrain && BedGrainOriginal ? bedgrain[0][i][j] + BedGrainOriginal[0][i][j] : 0.0;
+    case 'l': return erodible_thickness(i, j);
     case 'F': return froude(i, j);
     case 'P': return Porosity ? Porosity[i][j][c] : 0.0;
     case 'V':
@@ -184,7 +195,7 @@ double variable_value(const TecStrucRecord& r, int i, int j, int k)
     case 'x': return vertical_temperature_gradient(i, j, c);
     case 'y': return water_level(i, j) - bed_level(i, j);
     case 'z': return bed_level(i, j);
-    default: return 0.0;  // residuals (E, H, K, R, W) and sediment layers are not kept per cell
+    default: return 0.0;  // residuals (E, H, K, R, W) are not kept per cell
     }
 }
 

@@ -64,6 +64,10 @@ struct Faulty {
     int term_code = 0;
 };
 
+constexpr const char* NotAVolumeFraction =
+    "Inflow concentration on I data set is not a volume fraction: each size from 0 to below 1, their sum below 1 (1 m3 of water carrying "
+    "2.65 kg of sand holds 0.001)\n";
+
 TEST(TimeSeriesFile, EveryFaultHasItsCodeAndMessage)
 {
     const Faulty cases[] = {
@@ -86,6 +90,10 @@ TEST(TimeSeriesFile, EveryFaultHasItsCodeAndMessage)
         {"", "I 5 40 40 102 101\nM 3 1\n", 9, "Time on I data set lower than the time on the previous data set\n"},
         {"F 37 1\n", "I 0 40 40 102 101 0.1\n", 10, "Could not read sufficient inflow concentrations on I data set\n"},
         {"", "I 0 40 40 102 101\nD 0 40 0 0 0\n", 10, "Could not read sufficient inflow concentrations on I data set\n"},
+        // Concentrations are volume fractions: 5.0 once deposited 7665 m3 in a step.
+        {"F 37 1\n", "I 0 40 40 102 101 5.0 0\n", 15, NotAVolumeFraction},
+        {"F 37 1\n", "I 0 40 40 102 101 0.001 -0.001\n", 15, NotAVolumeFraction},
+        {"F 37 1\n", "I 0 40 40 102 101 0.001 0.001\nI 10 40 40 102 101 0.6 0.4\n", 15, NotAVolumeFraction},
         {"F 81 3\n", "I 0 1 1 1 1\nI 1 1 1 1 1\nI 2 1 1 1 1\n", 11, "More than 200 I data sets\n"},
         {"", "J 0 40 40 102 101 -1\n", 12, ""},
         {"", "J 0 40 40 102 101 0\n", 12, ""},

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -185,6 +186,43 @@ TEST(PlotFiles, MedianDiameterAndItsPlanColumn)
     FlagInterpolVal = 9;
     sprintflow();
     EXPECT_NE(test::read_file("tecplot2.dat").find(",\"D50\"\n"), std::string::npos);
+}
+
+// The sediment layers: t the active and inactive layers together, L the
+// active one, l the bed over the non-erodible level of the grid (corner
+// mean, nothing below it).  They used to be written as 0.
+TEST(PlotFiles, SedimentLayerThicknesses)
+{
+    test::CaseFolder folder;
+    plot_box();
+    for (int i = 0; i <= xnumber + 1; ++i)
+        for (int j = 0; j <= ynumber + 1; ++j) {
+            bedgrain[0][i][j] = 0.05;
+            BedGrainOriginal[0][i][j] = 0.25;
+            Surfaces[3][i][j] = zval[i][j][1] - (i == 2 ? 0.5 : 0.3);
+        }
+    Surfaces[3][1][1] = zval[1][1][1] + 1.0;  // a node above its bed counts 0
+    add_variable('t');
+    add_variable('L');
+    add_variable('l');
+    FlagInterpolVal = 8;
+    sprintflow();
+    const std::string text = test::read_file("tecplot3.dat");
+    EXPECT_NE(line_of(text, 1).find(",\"Sediment thickness\",\"Top sediment layer thickness\",\"Bed sediment thickness\""), std::string::npos);
+    // Points (2, 2, 1) and (3, 2, 1) of the bed layer.
+    auto layers_at = [&](int i, int j) {
+        std::istringstream point(line_of(text, 3 + (j - 1) * 6 + (i - 1)));
+        double x, y, z, u, v, w, t, top, bed;
+        point >> x >> y >> z >> u >> v >> w >> t >> top >> bed;
+        return std::array<double, 3>{t, top, bed};
+    };
+    // Point (2, 2): corners (1, 1) under its limit, (2, 1) and (2, 2) 0.5 m
+    // over it, (1, 2) 0.3 m; point (3, 2): two corners of each.
+    const auto a = layers_at(2, 2), b = layers_at(3, 2);
+    EXPECT_DOUBLE_EQ(a[0], 0.3);
+    EXPECT_DOUBLE_EQ(a[1], 0.05);
+    EXPECT_NEAR(a[2], 0.25 * (0.0 + 0.5 + 0.3 + 0.5), 1e-9);
+    EXPECT_NEAR(b[2], 0.25 * (0.5 + 0.3 + 0.5 + 0.3), 1e-9);
 }
 
 }  // namespace
