@@ -43,6 +43,7 @@ struct LargeResidual {
 // cells above the reporting threshold.
 struct PartialSum {
     double sum = 0.0;
+    long solved = 0;  // cells that solve their equation (not held)
     ResidualPeak peak;
     std::vector<LargeResidual> large;
     bool unlisted = false;  // a cell could not be listed (no memory)
@@ -53,11 +54,17 @@ void partial_sum(const DiscreteEquation& eq, int e, double threshold, int i1, in
     for (int i = i1; i <= i2; ++i)
         for (int j = 2; j <= ynumber; ++j)
             for (int k = eq.layers.first; k <= eq.layers.last; ++k) {
-                // Cells held fixed by a huge central coefficient (out-blocks) solve no equation.
-                if (e != 4 && eq.held(i, j, k)) continue;
+                // Cells held fixed by a huge central coefficient (out-blocks)
+                // solve no equation, but a value that is no number any more
+                // is a blown-up field there as well.
+                if (e != 4 && eq.held(i, j, k)) {
+                    if (!std::isfinite(eq.phi[i][j][k]) || !std::isfinite(eq.centre[i][j][k])) keep_peak(p.peak, NAN, i, j, k), p.sum = NAN;
+                    continue;
+                }
+                ++p.solved;
                 const double r = e == 4 ? std::fabs(eq.source[i][j][k]) : std::fabs(cell_residual(eq, i, j, k));
                 keep_peak(p.peak, r, i, j, k);  // also in a blown-up field: it names where
-                if (p.sum > 1e15) continue;     // a blown-up field stops adding
+                if (!(p.sum <= 1e15)) continue;  // a blown-up field stops adding
                 p.sum += r;
                 // The list grows inside a parallel region, where nothing may
                 // throw: a cell that finds no memory is counted, not listed.
@@ -113,16 +120,24 @@ void equation_residual(const DiscreteEquation& eq, int equation)
     Boogie log(Boogie::Mode::OnFirstPrint, -1);
     ResidualPeak& peak = ResidualPeaks[e];
     peak = ResidualPeak{};
+    long solved = 0;
     for (const PartialSum& p : parts) {
         sum += p.sum;
+        solved += p.solved;
         keep_peak(peak, p.peak.value, p.peak.i, p.peak.j, p.peak.k);
         for (const LargeResidual& c : p.large) report(log, eq, e, tagged, c);
         if (p.unlisted) log.print("More large residuals of equation %d than memory to list them\n", e);
     }
     if (NormResidual[e] <= SmallestResidualScale) {
         log.print("Error residual not set\n");
-        end_run(0);
+        log.print("No water flows through the grid to scale the residual of equation %d: an inflow of 0 m3/s in W 1 or the G 7 "
+                  "openings needs the openings that close a basin\n",
+                  e);
+        end_run(1);
     }
+    // Where the coefficients have blown up, every cell looks held and none
+    // would count: such an equation has diverged, it has not converged.
+    if (solved == 0 && e != 4) sum = NAN;
     MaxResidual[e] = sum / NormResidual[e];
 }
 

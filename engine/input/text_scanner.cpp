@@ -6,8 +6,11 @@
 #include <cerrno>
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+
+#include "engine/common/boogie.h"
 
 namespace zefra {
 
@@ -26,7 +29,7 @@ bool readable_file(const char* name)
     return true;
 }
 
-TextScanner::TextScanner(const char* path) : fp_(std::fopen(path, "rb")), buffer_(BufferSize) {}
+TextScanner::TextScanner(const char* path) : path_(path), fp_(std::fopen(path, "rb")), buffer_(BufferSize) {}
 
 TextScanner::~TextScanner()
 {
@@ -166,11 +169,34 @@ bool TextScanner::read(double& value)
     }
 
     errno = 0;
-    double v = std::strtod(token.c_str(), nullptr);
-    if (v > DBL_MAX) v = DBL_MAX;
-    if (v < -DBL_MAX) v = -DBL_MAX;
+    const double v = std::strtod(token.c_str(), nullptr);
+    const double magnitude = std::fabs(v);
+    if (!(magnitude <= LargestInputMagnitude) || (magnitude > 0.0 && magnitude < SmallestInputMagnitude)) refuse_number(token);
     value = v;
     return true;
+}
+
+void TextScanner::refuse_number(const std::string& number) const
+{
+    // The line of the number, and its text, counted afresh from the start.
+    long line = 1;
+    std::string text;
+    if (std::FILE* again = std::fopen(path_.c_str(), "rb")) {
+        const long long at = taken();
+        long long n = 0;
+        for (int c = std::fgetc(again); c != EOF && n < at; c = std::fgetc(again), ++n) {
+            if (c == '\n') {
+                ++line;
+                text.clear();
+            } else if (text.size() < 80 && c != '\r') {
+                text.push_back(static_cast<char>(c));
+            }
+        }
+        std::fclose(again);
+    }
+    static_assert(LargestInputMagnitude == 1e300 && SmallestInputMagnitude == 1e-300, "the message names the limits");
+    log_and_end(1, "Error in file '%s', line %ld (\"%s\"): the number %s lies beyond the magnitudes the engine computes with (0 or 1e-300 to 1e300)\n",
+                path_.c_str(), line, text.c_str(), number.c_str());
 }
 
 bool TextScanner::read(char& value)

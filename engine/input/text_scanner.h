@@ -3,8 +3,10 @@
 // Each numeric conversion skips leading white space, line ends included, so a
 // data set may run over several lines.  Numbers are read as the longest valid
 // decimal prefix; "nan", "inf" and hexadecimal forms are not numbers here.  An
-// integer beyond the 32-bit range is held at the nearest limit and a real beyond
-// the double range at the largest finite double, so that range checks see it.
+// integer beyond the 32-bit range is held at the nearest limit.  A real whose
+// magnitude lies beyond what the engine computes with (above 1e300, or not 0
+// and below 1e-300) ends the run with status 1 and a log line naming the
+// file, the line and the number: no input value may overflow the arithmetic.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +18,10 @@ namespace zefra {
 
 // Whether the file `name` in the working folder can be opened for reading.
 bool readable_file(const char* name);
+
+// The magnitudes of real input values the engine accepts: 0, or from
+// SmallestInputMagnitude to LargestInputMagnitude.
+constexpr double LargestInputMagnitude = 1e300, SmallestInputMagnitude = 1e-300;
 
 class TextScanner {
 public:
@@ -71,6 +77,9 @@ private:
     bool fill(std::size_t wanted);
     bool read_integer(long long& value, long long low, long long high);
 
+    [[noreturn]] void refuse_number(const std::string& number) const;
+
+    std::string path_;
     std::FILE* fp_ = nullptr;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;

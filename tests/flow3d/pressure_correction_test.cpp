@@ -130,11 +130,27 @@ TEST(Residuals, ExactFieldHasNoResidualAndUnsetScalesStopTheRun)
     wap[3][3][3] = 1e30;
     Residual();
     EXPECT_EQ(MaxResidual[1], 0.0);
+    // Coefficients blown up everywhere hold every cell: nothing would count
+    // and the equation would pass as converged.  It has diverged.
+    wap.fill(1e30);
+    Residual();
+    EXPECT_TRUE(std::isnan(MaxResidual[1]));
+    // A held cell whose value is no number any more has diverged as well.
+    wap.fill(6.0);
+    wap[3][3][3] = 1e30;
+    xvel[3][3][3] = NAN;
+    f = xvel;
+    Residual();
+    EXPECT_TRUE(std::isnan(MaxResidual[1]));
+    xvel[3][3][3] = 2.5;
     wap[3][3][3] = 6.0;
+    // No scale: an error of the input (a basin without openings), never the
+    // status of success.
     NormResidual[2] = 0.0;
     Equation = 2;
-    EXPECT_EQ(test::exit_status(Residual), 0);
-    EXPECT_TRUE(test::log_ends_with("Error residual not set\n"));
+    EXPECT_EQ(test::exit_status(Residual), 1);
+    EXPECT_TRUE(test::log_ends_with("Error residual not set\nNo water flows through the grid to scale the residual of equation 2: an "
+                                    "inflow of 0 m3/s in W 1 or the G 7 openings needs the openings that close a basin\n"));
 }
 
 TEST(Residuals, LargeResidualsAreReportedBelowTheInputErrorLimit)

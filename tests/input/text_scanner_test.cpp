@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "engine/input/text_scanner.h"
 #include "tests/support/case_folder.h"
@@ -70,20 +71,35 @@ TEST_F(Scanner, NotANumberAndInfinityAreNoNumbers)
     EXPECT_EQ(v, 0.0);
 }
 
-TEST_F(Scanner, ValuesBeyondTheirRangeAreHeldAtTheLimit)
+// Integers beyond their range are held at the limit; reals are taken from 0
+// or 1e-300 to 1e300, and one beyond ends the run naming the file, the line
+// and the number (1e400 once turned into the largest double, which one-sided
+// checks let through to overflow into NaN).
+TEST_F(Scanner, IntegersAreHeldAtTheirLimitsAndAbsurdRealsEndTheRun)
 {
-    TextScanner& s = open("99999999999 -99999999999 1e999 -1e999 1e-999 " + std::string(5000, '9') + " 0." +
-                          std::string(5000, '0') + "1");
-    int big, small;
-    double huge, minus_huge, tiny, long_digits, long_fraction;
-    ASSERT_EQ(s.scan("%d %d %lf %lf %lf %lf %lf", &big, &small, &huge, &minus_huge, &tiny, &long_digits, &long_fraction), 7);
-    EXPECT_EQ(big, INT_MAX);
-    EXPECT_LT(small, -2147483646);
-    EXPECT_EQ(huge, DBL_MAX);
-    EXPECT_EQ(minus_huge, -DBL_MAX);
-    EXPECT_EQ(tiny, 0.0);
-    EXPECT_EQ(long_digits, DBL_MAX);
-    EXPECT_EQ(long_fraction, 0.0);
+    {
+        TextScanner& s = open("99999999999 -99999999999 1e300 -1e-300 1e-999 0." + std::string(5000, '0') + "1");
+        int big, small;
+        double largest, smallest, underflow, long_fraction;
+        ASSERT_EQ(s.scan("%d %d %lf %lf %lf %lf", &big, &small, &largest, &smallest, &underflow, &long_fraction), 6);
+        EXPECT_EQ(big, INT_MAX);
+        EXPECT_LT(small, -2147483646);
+        EXPECT_EQ(largest, 1e300);
+        EXPECT_EQ(smallest, -1e-300);
+        EXPECT_EQ(underflow, 0.0);
+        EXPECT_EQ(long_fraction, 0.0);
+    }
+    for (const std::string& number : std::vector<std::string>{"1e999", "-1e400", "1e-320", std::string(5000, '9')}) {
+        TextScanner& s = open("first line\nF 12 " + number + " 1\n");
+        s.skip_line();
+        char letter;
+        int n;
+        double v = 0.0;
+        ASSERT_EQ(s.scan(" %c %d", &letter, &n), 2);
+        EXPECT_EQ(test::exit_status([&] { s.read(v); }), 1) << number;
+        EXPECT_NE(test::log_text().find("Error in file 'input', line 2 (\"F 12 "), std::string::npos) << test::log_tail();
+        EXPECT_NE(test::log_text().find("lies beyond the magnitudes the engine computes with (0 or 1e-300 to 1e300)\n"), std::string::npos);
+    }
 }
 
 TEST_F(Scanner, LongNumbersWithLeadingZerosKeepTheirValue)
