@@ -100,7 +100,7 @@ Next execute(char letter)
     case 'Q': flagged(gFlagComp, Components); break;
     case 'R': flagged(gFlagRead, readres); break;
     case 'S': return sediment_letter();
-    case 'V': initial(); break;
+    case 'V': renew_levels(); break;
     case 'W': flagged(gFlagFlow, solve_flow); break;
     case 'X': ReadXCYC(); break;
     default: break;

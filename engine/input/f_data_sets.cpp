@@ -167,7 +167,8 @@ const FEntry f_data_sets[] = {
     {32, [](S& s, int n) { s.scan("%lf ", &twoDratio); check(n, in_range(twoDratio, 0, 1000)); }},
     {33, [](S& s, int n) {
          TransInnerIterGiven = s.scan("%lf %d", &TimeStep, &TransInnerIter) >= 2;
-         check(n, TimeStep >= 1e-20 && TransInnerIter >= 0);
+         // Beyond some thousand inner iterations a step never ends.
+         check(n, TimeStep >= 1e-20 && TransInnerIter >= 0 && TransInnerIter <= MaxInnerIterations);
          log_append("Transient inner iterations: %d\n", TransInnerIter);
      }},
     {34, [](S& s, int n) { s.scan("%lf", &ArtEddyVisc); check(n, ArtEddyVisc >= 0); }},

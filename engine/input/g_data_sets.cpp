@@ -50,6 +50,9 @@ int check_levels(const double* level, int count)
 // G 1: grid sizes.
 void read_g1(S& s)
 {
+    // Two G 1 would size the arrays from one and the grid from the other.
+    if (GridSizesRead) input_error("Input error for G 1 in control: the grid sizes are given twice");
+    GridSizesRead = true;
     int count = s.scan("%d%d%d%d", &xnumber, &ynumber, &znumber, &lnumber);
     if (count != 4 || xnumber < 4 || ynumber < 4 || znumber < 4 || lnumber < 1 || lnumber > 10)
         input_error("Input error for G 1 in control");

@@ -9,6 +9,7 @@
 
 #include "engine/common/output_file.h"
 #include "engine/common/run_account.h"
+#include "engine/output/broken_fields.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
@@ -18,6 +19,7 @@ namespace zefra {
 
 bool write_bed_change()
 {
+    refuse_broken_fields(BedChangeFile);
     std::string earlier;
     if (std::FILE* in = std::fopen(BedChangeFile, "rb")) {
         char buffer[65536];

@@ -7,6 +7,7 @@
 
 #include "engine/common/output_file.h"
 #include "engine/common/run_account.h"
+#include "engine/output/broken_fields.h"
 #include "engine/output/report_files.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_grid.h"
@@ -16,6 +17,7 @@ namespace zefra {
 
 void writekoor()
 {
+    refuse_broken_fields("koordina.new");
     const bool open_surface = FlagRoof == 1;
     if (OutputFile out("koordina.new"); out.is_open()) {
         std::FILE* fp = out.get();

@@ -9,6 +9,7 @@
 #include "engine/common/output_file.h"
 #include "engine/common/run_account.h"
 #include "engine/common/status.h"
+#include "engine/output/broken_fields.h"
 #include "engine/input/restart_files.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_grid.h"
@@ -59,6 +60,7 @@ int write_file(const char* name, const char* open_failure, Body body)
 
 int write_component_restart()
 {
+    refuse_broken_fields("compres.new");
     return write_file("compres.new", "cannot open file 'compres.t' ", [](std::FILE* fp) {
         write_cells(fp, NoComponents, [](int m, int i, int j, int k) { return comp[m][i][j][k]; });
     });
@@ -67,6 +69,7 @@ int write_component_restart()
 int writeConRes()
 {
     if (NoComponents >= 1) return write_component_restart();
+    refuse_broken_fields("conres.new");
     const int values = sizes() + 1;
     if (write_file("conres.new", "cannot open file 'conres.t' ", [values](std::FILE* fp) {
             write_cells(fp, values, [](int l, int i, int j, int k) { return conc[l][i][j][k]; });

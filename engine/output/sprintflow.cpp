@@ -3,6 +3,7 @@
 // run, the point report `interres`, or one of the Tecplot and VTK plot files.
 #include "engine/output/sprintflow.h"
 
+#include "engine/output/broken_fields.h"
 #include "engine/output/result_file.h"
 #include "engine/output/plot_files.h"
 #include "engine/output/point_report.h"
@@ -17,6 +18,7 @@ namespace zefra {
 
 void sprintflow()
 {
+    refuse_broken_fields("results");
     switch (FlagInterpolVal) {
     case 0:
     case 5:

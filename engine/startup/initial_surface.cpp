@@ -511,7 +511,25 @@ CrossSection cross_section(int i, double h)
     return section_at(i, h);
 }
 
+namespace {
+void start_surface(bool levels_only);
+}  // namespace
+
 void initial()
+{
+    start_surface(false);
+}
+
+void renew_levels()
+{
+    start_surface(true);
+}
+
+namespace {
+
+// The initial water surface and, unless only the levels are renewed (letter
+// V, after a flow exists or before one is read), the first velocity field.
+void start_surface(bool levels_only)
 {
     Boogie log;
     if (!log) {
@@ -533,7 +551,7 @@ void initial()
         metric();
     }
     copy_end_levels();
-    if (run_string_has('V')) return;
+    if (levels_only) return;
 
     log.print("After calling gridchange/metric\n");
     average_onto_cells(log, 0.0, false);
@@ -543,6 +561,8 @@ void initial()
     eddy_viscosity(log, false);
     clear_secondary_velocities(log);
 }
+
+}  // namespace
 
 void initial_tunnel()
 {

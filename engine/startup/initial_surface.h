@@ -7,7 +7,11 @@
 
 namespace zefra {
 
+// The start-up of a run: the initial surface and the first velocity field.
 void initial();
+// Run letter V: the initial surface again, the velocities as they are (a
+// flow computed or read before keeps its field; the start-up set one).
+void renew_levels();
 void initial_tunnel();
 
 // Wetted area A (without any guard), perimeter P (every bed segment of the

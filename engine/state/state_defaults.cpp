@@ -53,6 +53,7 @@ void default_grid_settings()
 {
     std::fill(std::begin(zdistrib), std::end(zdistrib), 0.0);
     ZDistribRead = 0;
+    GridSizesRead = false;
     initnumber = 0;
     std::fill(std::begin(initarray), std::end(initarray), 0);
     iblok1 = iblok2 = jblok1 = jblok2 = 0;

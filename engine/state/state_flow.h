@@ -55,6 +55,7 @@ inline double twoDratio = 0.0;      // F 32
 inline double TimeStep = 1e-20;     // F 17, F 33
 inline int TransInnerIter = 1;      // F 33
 inline bool TransInnerIterGiven = false;  // F 33 gave the inner iterations
+constexpr int MaxInnerIterations = 10000;  // F 33: inner iterations a step at most
 // Inner iterations a step of a surface that moves with the water, when F 33 gives none.
 constexpr int SurfaceInnerIterations = 10;
 inline double TimeBreakLimit = 1e-7;// F 54

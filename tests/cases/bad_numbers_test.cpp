@@ -53,5 +53,24 @@ TEST(BadNumbers, AFieldThatBlowsUpDivergesAndWritesNoResult)
     }
 }
 
+// A decay rate of 1e299 turns the components into NaN: the run used to write
+// them to `compres.new` and end normally.  No file gets them; the run ends as
+// diverged, naming the component and the cell.
+TEST(BadNumbers, ComponentsThatAreNoNumbersReachNoFile)
+{
+    ZEFRA_HEAVY_CASE();
+    test::CaseFolder folder;
+    for (const char* file : {"control", "koordina"})
+        std::filesystem::copy_file(std::string(ZEFRA_SOURCE_DIR) + "/examples/bend90_tracer/" + file, file);
+    std::string control = test::read_file("control");
+    control.replace(control.find("Q 2 1 1 -0.002"), 14, "Q 2 1 1 1e299");
+    control.replace(control.find("K 1 40000 5"), 11, "K 1 30 5");
+    test::write_file("control", control);
+    EXPECT_EQ(test::run_executable(), 1);
+    EXPECT_NE(test::read_file("zefra.stderr").find("Solution diverged: the water-quality component 1 is no number at cell "), std::string::npos)
+        << test::read_file("zefra.stderr");
+    EXPECT_FALSE(std::filesystem::exists("compres.new"));
+}
+
 }  // namespace
 }  // namespace zefra

@@ -47,5 +47,21 @@ TEST(ChannelCase, StartUpWritesItsLogLinesInOrder)
     EXPECT_EQ(log.find("Warning"), std::string::npos);
 }
 
+// Letter V before W: the start-up sets the first velocities whatever the run
+// string holds, V renews the levels, W computes (with V in the string the
+// start-up set no velocities and W stopped at "zero flux out").
+TEST(ChannelCase, LetterVBeforeWComputesTheFlow)
+{
+    test::CaseFolder folder;
+    const std::string source = std::string(ZEFRA_SOURCE_DIR) + "/tests/cases/channel/";
+    for (const char* name : {"control", "koordina"}) std::filesystem::copy_file(source + name, name);
+    std::string control = test::read_file("control");
+    control.replace(control.find("K 1 2000 1000"), 13, "K 1 30 1000");
+    test::write_file("control", control + "F 2 VW\n");
+    EXPECT_EQ(test::run_executable(), 1);
+    EXPECT_EQ(test::log_text().find("zero flux out"), std::string::npos) << test::log_tail();
+    EXPECT_NE(test::read_file("zefra.stderr").find("zefra: W "), std::string::npos) << test::read_file("zefra.stderr");
+}
+
 }  // namespace
 }  // namespace zefra

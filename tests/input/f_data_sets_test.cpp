@@ -60,6 +60,7 @@ const test::Rejected rejected[] = {
     {"F 31 1 10.5", 1, "Error for F 31 in control"},
     {"F 32 1001", 1, "Error for F 32 in control"},
     {"F 33 1.0 -1", 1, "Error for F 33 in control"},
+    {"F 33 1.0 2147483647", 1, "Error for F 33 in control"},  // a step that would never end
     {"F 34 -0.001", 1, "Error for F 34 in control"},
     {"F 35 1.01", 1, "Error for F 35 in control"},
     {"F 36 7", 1, "Error for F 36 in control"},

@@ -32,8 +32,8 @@ std::string repeated(const std::string& line, int times)
 TEST(GDataSets, BadInputEndsTheRunWithItsMessage)
 {
     const test::Rejected rejected[] = {
-        {"G 1 10 6 5 11\n", 1, "Input error for G 1 in control"},
-        {"G 1 3 6 5 1\n", 1, "Input error for G 1 in control"},
+        // A second G 1 would size the arrays from one and the grid from the other.
+        {"G 1 10 6 5 2\n", 1, "Input error for G 1 in control: the grid sizes are given twice"},
         {"G 2 1 4 2 3\n", 1, "Input error for G 2 in control"},
         {"G 2 2 11 2 3\n", 1, "Input error for G 2 in control"},
         {"G 2 5 4 2 3\n", 1, "Input error for G 2 in control"},
@@ -109,6 +109,7 @@ TEST(GDataSets, BadInputEndsTheRunWithItsMessage)
         {repeated("G 23 1 2 1 2 3\n", 11), 1, "Input error for G 23 in control\nData sets must not exceed 9\n"},
     };
     for (const test::Rejected& r : rejected) EXPECT_TRUE(test::control_rejected(with(r.data_sets), r.status, r.log_tail));
+    for (const char* sizes : {"G 1 10 6 5 11\n", "G 1 3 6 5 1\n"}) EXPECT_TRUE(test::control_rejected(sizes, 1, "Input error for G 1 in control"));
 }
 
 TEST(GDataSets, TablesHoldTheirLastRecordBeforeTheStop)

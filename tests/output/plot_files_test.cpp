@@ -139,15 +139,21 @@ TEST(PlotFiles, VtkNamesAreSingleWordsAndNumbersAreFinite)
     test::CaseFolder folder;
     plot_box();
     for (char code : std::string("ADEFHKLPRVWabcdefhiklmpqrstuvwxyzB")) add_variable(code, 2, 1);
-    xvel[3][2][3] = std::numeric_limits<double>::quiet_NaN();
-    yvel[3][2][3] = std::numeric_limits<double>::infinity();
-    Pres[3][2][3] = -1e300;
     FlagInterpolVal = 10;
+    // A field that is no number is no result: the run ends as diverged and
+    // writes nothing, rather than plotting 0 where the field broke.
+    xvel[3][2][3] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(test::exit_status(sprintflow), 1);
+    EXPECT_TRUE(test::log_ends_with("Solution diverged: the velocity u is no number at cell (3,2,3); 'results' is not written\n"));
+    EXPECT_FALSE(test::file_exists("ParaView3.vtk"));
+    xvel[3][2][3] = 0.1;
+    yvel[3][2][3] = 1e300;
+    Pres[3][2][3] = -1e300;
     sprintflow();
     const std::string text = test::read_file("ParaView3.vtk");
     EXPECT_EQ(text.find("nan"), std::string::npos);
     EXPECT_EQ(text.find("inf"), std::string::npos);
-    // Infinity and huge values are held at the float limit, NaN becomes 0.
+    // Values beyond a float's range are held at its limit.
     EXPECT_NE(text.find("3e+38"), std::string::npos);
     EXPECT_NE(text.find("-3e+38"), std::string::npos);
     std::istringstream in(text);

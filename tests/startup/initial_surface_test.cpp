@@ -259,15 +259,22 @@ TEST(InitialSurface, SectionAboveTheSurfaceIsLoweredToTheMinimumDepth)
     EXPECT_NEAR(most, 3.0 - hn + 0.05, 3e-3);
 }
 
+// The start-up sets the first velocities whatever the run string holds (with
+// a V in it, "F 2 VW" stopped at "zero flux out"); letter V renews the levels
+// and leaves the velocities as they are.
 TEST(InitialSurface, RunLetterVRenewsOnlyTheLevels)
 {
     test::CaseFolder folder;
     Channel c;
     const double hn = normal_depth(40.0, 35.0, c.width, c.slope);
-    ASSERT_FALSE(start_channel(c, 35.0, 40.0, c.bed(c.x) + hn, "F 2 WV\n").has_value());
+    ASSERT_FALSE(start_channel(c, 35.0, 40.0, c.bed(c.x) + hn, "F 2 VW\n").has_value());
     EXPECT_NEAR(zval[20][3][c.z] - c.bed(20), hn, 1e-3);
-    EXPECT_EQ(xvel[20][3][3], 0.0);
-    EXPECT_EQ(test::log_text().find("End of initial\n\n"), std::string::npos);
+    EXPECT_GT(xvel[20][3][3], 0.5);
+    xvel[20][3][3] = 0.25;
+    for (int k = 1; k <= c.z; ++k) zval[20][3][k] += 0.1;
+    EXPECT_FALSE(test::exit_status(renew_levels).has_value());
+    EXPECT_NEAR(zval[20][3][c.z] - c.bed(20), hn, 1e-3);
+    EXPECT_EQ(xvel[20][3][3], 0.25);
 }
 
 TEST(InitialSurface, StopsOfTheBackwaterComputation)
