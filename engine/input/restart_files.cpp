@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -76,13 +77,25 @@ public:
         return true;
     }
 
+    // A number the engine computes with: not NaN, not infinite, within the
+    // magnitudes of the input files.
     bool real(double& value)
     {
         std::string field;
         if (!next(field)) return false;
         char* end = nullptr;
         value = std::strtod(field.c_str(), &end);
-        return *end == '\0';
+        const double magnitude = std::fabs(value);
+        return *end == '\0' && std::isfinite(value) && !(magnitude > LargestInputMagnitude) &&
+               !(magnitude > 0.0 && magnitude < SmallestInputMagnitude);
+    }
+
+    // The closing line and nothing after it.
+    bool closed()
+    {
+        skip_space();
+        if (!header(RestartEndLine)) return false;
+        return at_end();
     }
 
     bool at_end()
@@ -113,25 +126,38 @@ struct CellRecords {
     std::vector<double> value;   // `values` numbers of each record
 };
 
-// Reads the cell records of `name`: at most one per cell i = 1 ... x+1,
-// j = 1 ... y+1, k = 1 ... z+1, in any order, until the file ends.
-RestartRead read_cells(const char* name, int values, CellRecords& records)
+// Reads the cell records of `name`: one for every cell the writer writes
+// (i = 1 ... x+1, j = 1 ... y+1, k = 2 ... z), in any order, each value
+// within [low, high], then the closing line.
+RestartRead read_cells(const char* name, int values, double low, double high, CellRecords& records, std::string& why)
 {
     Fields file(name);
     if (!file.is_open()) return RestartRead::Missing;
-    if (!file.header(CellRestartHeader)) return RestartRead::Unreadable;
-    const long most = static_cast<long>(xnumber + 1) * (ynumber + 1) * (znumber + 1);
-    for (long n = 0; n < most && !file.at_end(); ++n) {
+    if (!file.header(CellRestartHeader)) return why = "its first lines are not those of the file", RestartRead::Unreadable;
+    const long expected = static_cast<long>(xnumber + 1) * (ynumber + 1) * (znumber - 1);
+    std::vector<char> seen(static_cast<std::size_t>(xnumber + 2) * (ynumber + 2) * (znumber + 2), 0);
+    for (long n = 0; n < expected; ++n) {
         int i, j, k;
-        if (!file.integer(i) || !file.integer(j) || !file.integer(k)) return RestartRead::Unreadable;
-        if (i < 1 || i > xnumber + 1 || j < 1 || j > ynumber + 1 || k < 1 || k > znumber + 1) return RestartRead::OutsideGrid;
+        if (!file.integer(i) || !file.integer(j) || !file.integer(k)) {
+            why = "it holds " + std::to_string(n) + " of the " + std::to_string(expected) + " cells of the grid";
+            return RestartRead::Unreadable;
+        }
+        if (i < 1 || i > xnumber + 1 || j < 1 || j > ynumber + 1 || k < 2 || k > znumber) return RestartRead::OutsideGrid;
+        char& once = seen[(static_cast<std::size_t>(i) * (ynumber + 2) + j) * (znumber + 2) + k];
+        if (once) return why = "it names cell (" + std::to_string(i) + "," + std::to_string(j) + "," + std::to_string(k) + ") twice", RestartRead::Unreadable;
+        once = 1;
         records.index.insert(records.index.end(), {i, j, k});
         for (int m = 0; m < values; ++m) {
             double v;
-            if (!file.real(v)) return RestartRead::Unreadable;
+            if (!file.real(v) || v < low || v > high) {
+                why = "the value " + std::to_string(m) + " of cell (" + std::to_string(i) + "," + std::to_string(j) + "," + std::to_string(k) +
+                      ") is no number within its range";
+                return RestartRead::Unreadable;
+            }
             records.value.push_back(v);
         }
     }
+    if (!file.closed()) return why = "it does not end with its closing line (cut short, or of another grid)", RestartRead::Unreadable;
     return RestartRead::Read;
 }
 
@@ -145,40 +171,58 @@ void store_cells(const CellRecords& records, int values, Store store)
     }
 }
 
-RestartRead read_conres()
+RestartRead read_conres(std::string& why)
 {
     const int values = sizes() + 1;  // the total, then every size
     CellRecords records;
-    const RestartRead result = read_cells("conres", values, records);
+    ConresRead = false;
+    // Volume fractions; the solver keeps undershoots of rounding in the water.
+    const RestartRead result = read_cells("conres", values, -1e-3, 1.0, records, why);
     if (result == RestartRead::Missing) set_status(mc_message, "have not used 'conres ' file ");
     if (result != RestartRead::Read) return result;
     store_cells(records, values, [](int l, int i, int j, int k, double v) { conc[l][i][j][k] = v; });
+    ConresRead = true;
     return result;
 }
 
-RestartRead read_fracres()
+// Thicknesses not below 0, fractions from 0 to 1, every column once, then
+// the closing line.
+RestartRead read_fracres(std::string& why)
 {
     Fields file("fracres");
     if (!file.is_open()) {
         set_status(mc_message, "cannot open file 'fracres' ");
         return RestartRead::Missing;
     }
-    if (!file.header(BedRestartHeader)) return RestartRead::Unreadable;
+    if (!file.header(BedRestartHeader)) return why = "its first lines are not those of the file", RestartRead::Unreadable;
     const int layer = sizes() + 1;  // thickness, then the fractions
     const long columns = static_cast<long>(xnumber + 1) * (ynumber + 1);
     std::vector<int> index;
     std::vector<double> value;
+    std::vector<char> seen(static_cast<std::size_t>(xnumber + 2) * (ynumber + 2), 0);
     for (long n = 0; n < columns; ++n) {
         int i, j;
-        if (!file.integer(i) || !file.integer(j)) return RestartRead::Unreadable;
+        if (!file.integer(i) || !file.integer(j)) {
+            why = "it holds " + std::to_string(n) + " of the " + std::to_string(columns) + " columns of the grid";
+            return RestartRead::Unreadable;
+        }
         if (i < 1 || i > xnumber + 1 || j < 1 || j > ynumber + 1) return RestartRead::OutsideGrid;
+        char& once = seen[static_cast<std::size_t>(i) * (ynumber + 2) + j];
+        if (once) return why = "it names column (" + std::to_string(i) + "," + std::to_string(j) + ") twice", RestartRead::Unreadable;
+        once = 1;
         index.insert(index.end(), {i, j});
         for (int m = 0; m < 2 * layer; ++m) {
             double v;
-            if (!file.real(v)) return RestartRead::Unreadable;
+            const bool thickness = m % layer == 0;
+            if (!file.real(v) || v < 0.0 || (!thickness && v > 1.0)) {
+                why = std::string(thickness ? "a layer thickness" : "a fraction") + " of column (" + std::to_string(i) + "," + std::to_string(j) +
+                      ") is no number within its range";
+                return RestartRead::Unreadable;
+            }
             value.push_back(v);
         }
     }
+    if (!file.closed()) return why = "it does not end with its closing line (cut short, or of another grid)", RestartRead::Unreadable;
     for (long n = 0; n < columns; ++n) {
         const int i = index[2 * n], j = index[2 * n + 1];
         const double* v = &value[n * 2 * layer];
@@ -204,10 +248,12 @@ int fracres_code(RestartRead result)
 
 }  // namespace
 
-RestartRead read_component_restart(const char* name)
+RestartRead read_component_restart(const char* name, std::string* why)
 {
     CellRecords records;
-    const RestartRead result = read_cells(name, NoComponents, records);
+    std::string reason;
+    const RestartRead result = read_cells(name, NoComponents, -LargestInputMagnitude, LargestInputMagnitude, records, reason);
+    if (why) *why = reason;
     if (result == RestartRead::Missing) set_statusf(mc_message, "cannot open file '%s' ", name);
     if (result != RestartRead::Read) return result;
     store_cells(records, NoComponents, [](int m, int i, int j, int k, double v) { comp[m][i][j][k] = v; });
@@ -216,8 +262,8 @@ RestartRead read_component_restart(const char* name)
 
 int readConRes(RestartReport& report)
 {
-    report.conres = read_conres();
-    report.fracres = read_fracres();
+    report.conres = read_conres(report.conres_why);
+    report.fracres = read_fracres(report.fracres_why);
     return fracres_code(report.fracres);
 }
 
@@ -229,7 +275,7 @@ int readConRes()
 
 bool conres_present()
 {
-    return readable_file("conres");
+    return ConresRead;
 }
 
 }  // namespace zefra

@@ -37,6 +37,7 @@ void write_cells(std::FILE* fp, int values, Value value)
                 for (int n = 0; n < values; ++n) std::fprintf(fp, "%e ", value(n, i, j, k));
                 std::fputc('\n', fp);
             }
+    std::fprintf(fp, "%s\n", RestartEndLine);
 }
 
 // Creates `name`, writes it with `body` (under a temporary name, renamed
@@ -84,6 +85,7 @@ int writeConRes()
                 for (int l = 0; l < values; ++l) std::fprintf(fp, "%e ", BedGrainOriginal[l][i][j]);
                 std::fputc('\n', fp);
             }
+        std::fprintf(fp, "%s\n", RestartEndLine);
     });
 }
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/common/arith.h"
 #include "engine/common/boogie.h"
@@ -140,11 +141,18 @@ void time_steps()
 // when there is one; a damaged file or one of another grid is not used.
 void read_restart_values()
 {
-    switch (read_component_restart("compres")) {
+    std::string why;
+    switch (read_component_restart("compres", &why)) {
     case RestartRead::Read: log_append("Have read the components from file 'compres'\n"); break;
     case RestartRead::Missing: break;
-    case RestartRead::OutsideGrid: log_append("File 'compres' not used: it names a cell outside the grid\n"); break;
-    case RestartRead::Unreadable: log_append("File 'compres' not used: it cannot be read as a whole\n"); break;
+    case RestartRead::OutsideGrid:
+        log_append("File 'compres' not used: it names a cell outside the grid\n");
+        account_warning("'compres' refused: it names a cell outside the grid; the components start from their set-up values");
+        break;
+    case RestartRead::Unreadable:
+        log_append("File 'compres' not used: %s\n", why.c_str());
+        account_warning("'compres' refused: %s; the components start from their set-up values", why.c_str());
+        break;
     }
 }
 

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "engine/common/boogie.h"
 #include "engine/common/grain_sizes.h"
 #include "engine/common/physics.h"
+#include "engine/common/run_account.h"
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
 #include "engine/input/restart_files.h"
@@ -273,23 +275,37 @@ void impose_sources(Boogie& log)
 }
 
 // Why a restart file was not used, when it was not.
-void report_restart_file(Boogie& log, const char* name, RestartRead result)
+// A refused file is named in the log and in the end-of-run line: the run
+// goes on from the set-up values, which a user who meant to restart must know.
+void report_restart_file(Boogie& log, const char* name, RestartRead result, const std::string& why)
 {
     switch (result) {
     case RestartRead::Read: break;
     case RestartRead::Missing: log.print("No %s file: the set-up values stay\n", name); break;
-    case RestartRead::OutsideGrid: log.print("Error, %s names a cell outside the grid: the file is not used\n", name); break;
-    case RestartRead::Unreadable: log.print("Error, %s is incomplete or holds a field that is not a number: the file is not used\n", name); break;
+    case RestartRead::OutsideGrid:
+        log.print("Error, %s names a cell outside the grid: the file is not used\n", name);
+        account_warning("'%s' refused: it names a cell outside the grid; the set-up values are used", name);
+        break;
+    case RestartRead::Unreadable:
+        log.print("Error, %s is not used: %s\n", name, why.c_str());
+        account_warning("'%s' refused: %s; the set-up values are used", name, why.c_str());
+        break;
     }
 }
 
 void read_restart_files(Boogie& log)
 {
     RestartReport report;
-    const int result = readConRes(report);
-    report_restart_file(log, "conres", report.conres);
-    report_restart_file(log, "fracres", report.fracres);
-    log.print(result == FracresRead ? "Have read conres and fracres files \n" : "Have not read both conres and fracres files \n");
+    readConRes(report);
+    report_restart_file(log, "conres", report.conres, report.conres_why);
+    report_restart_file(log, "fracres", report.fracres, report.fracres_why);
+    const bool conres = report.conres == RestartRead::Read, fracres = report.fracres == RestartRead::Read;
+    if (conres && fracres)
+        log.print("Have read conres and fracres files \n");
+    else if (conres || fracres)
+        log.print("Have read the %s file only\n", conres ? "conres" : "fracres");
+    else
+        log.print("Have not read both conres and fracres files \n");
 }
 
 // Bed composition from the turbulence of the bed cell: grains finer than

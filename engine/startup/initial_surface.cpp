@@ -329,6 +329,10 @@ void backwater(Boogie& log)
 {
     const double min_depth = minimum_depth();
     const std::vector<double> beds = bed_levels();
+    // The downstream section starts without a slope, as on the first call:
+    // without W 2 sections the levels upstream keep its slope, and a slope
+    // left by the first velocity field would tilt the surface of letter V.
+    grade[xnumber] = 0.0;
     relevel_section(xnumber, level, min_depth, true);
     store_section(xnumber, level);
 

@@ -289,6 +289,7 @@ void default_sediment_settings()
     TSCbedrouse = TSCbedforms = FlagTSCMinDepth = 0;
     TSCMinDepth = -1.0;
     FlagSedimSolver = FlagReadFracres = FlagTimeiConc = 0;
+    ConresRead = false;
 
     BedLoadFlag = BedLoadVectorFlag = 0;
     BedLoadVectorParam = 0.0;

@@ -79,6 +79,7 @@ inline int FlagTSCMinDepth = 0;    // F 151
 inline double TSCMinDepth = -1.0;
 inline int FlagSedimSolver = 0;
 inline int FlagReadFracres = 0;
+inline bool ConresRead = false;  // the last reading of conres took the whole file
 inline int FlagTimeiConc = 0;
 
 // Bed load, slopes and sliding.

@@ -54,12 +54,17 @@ int open_files()
 }
 
 // Replaces the first occurrence of `from` in `name` by `to`; an empty `to`
-// cuts the file off there.
+// cuts the file off there, a `to` of "~" four characters before it (inside
+// the last number before `from`).
 void edit(const std::string& name, const std::string& from, const std::string& to)
 {
     std::string text = test::read_file(name);
     const std::size_t at = text.find(from);
-    text = to.empty() ? text.substr(0, at) + "\n" : text.replace(at, from.size(), to);
+    ASSERT_NE(at, std::string::npos) << from;
+    if (to == "~")
+        text = text.substr(0, at - 4);
+    else
+        text = to.empty() ? text.substr(0, at) + "\n" : text.replace(at, from.size(), to);
     test::write_file(name, text);
 }
 
@@ -71,6 +76,7 @@ TEST(RestartFiles, WrittenFilesReadBack)
     RestartReport report;
     EXPECT_EQ(readConRes(report), FracresRead);
     EXPECT_EQ(report.conres, RestartRead::Read);
+    EXPECT_TRUE(conres_present());
     EXPECT_EQ(FlagReadFracres, 1);
     for (int l = 0; l <= 2; ++l)
         for (int i = 1; i <= xnumber + 1; ++i)
@@ -98,6 +104,18 @@ TEST(RestartFiles, DamagedFilesChangeNothing)
         {"conres", "\n2 3 3 ", "\n2 3 6 ", RestartRead::OutsideGrid},  // k beyond z + 1
         {"conres", "\n6 5 4 ", "\n6 5 4 1.0 ", RestartRead::Unreadable},  // a value too many
         {"conres", "Concentrations", "Concentration", RestartRead::Unreadable},
+        // Numbers that are no numbers, or out of their range, or a file that
+        // does not end with its closing line.
+        {"conres", "\n3 3 3 ", "\n3 3 3 nan ", RestartRead::Unreadable},
+        {"conres", "\n3 3 3 ", "\n3 3 3 inf ", RestartRead::Unreadable},
+        {"conres", "\n3 3 3 ", "\n3 3 3 1e999 ", RestartRead::Unreadable},
+        {"conres", "\n3 3 3 ", "\n3 3 3 2.5 ", RestartRead::Unreadable},         // more than a volume fraction
+        {"conres", "\n3 3 3 ", "\n3 3 4 ", RestartRead::Unreadable},             // cell (3,3,4) twice
+        {"fracres", "\n3 3 ", "\n3 3 -0.2 ", RestartRead::Unreadable},           // a negative thickness
+        {"fracres", "\n3 3 ", "\n3 3 0.1 1.5 ", RestartRead::Unreadable},        // a fraction above 1
+        {"conres", "\nEnd of restart file", "", RestartRead::Unreadable},        // no closing line
+        {"conres", " \nEnd of restart file", "~", RestartRead::Unreadable},  // cut inside the last number
+        {"fracres", "\nEnd of restart file", "", RestartRead::Unreadable},
     };
     for (const Damage& d : damages) {
         test::CaseFolder folder;
@@ -124,8 +142,11 @@ TEST(RestartFiles, DamagedFilesChangeNothing)
     EXPECT_EQ(report.conres, RestartRead::Missing);
     EXPECT_STREQ(mc_message, "cannot open file 'fracres' ");
     EXPECT_FALSE(conres_present());
+    // A conres that is there but refused does not make a restart.
     test::write_file("conres", "");
-    EXPECT_TRUE(conres_present());
+    readConRes(report);
+    EXPECT_EQ(report.conres, RestartRead::Unreadable);
+    EXPECT_FALSE(conres_present());
 }
 
 }  // namespace
