@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <queue>
 #include <vector>
 
 #include "engine/common/boogie.h"
@@ -178,30 +180,66 @@ double flow_out_j(int i, int j)
 
 // ADConvNo passes: the excess goes downstream, to the neighbours that the
 // column's water flows to, in proportion to the discharge through each side.
+// A pass visits the columns in the order of (i, j), and a column that
+// receives goes on in the same pass when it comes later in that order.
+// Only columns with an excess can give, and an excess arises only where
+// one was at the start or where a column received, so each pass visits just
+// those (a column that cannot give, its water leaving the grid, drops out
+// until it receives again): the passes cost what moves, not the grid, and
+// stop when nothing is left to move, with the bits of a visit to every column.
 void convey_downstream()
 {
-    for (int pass = 0; pass < ADConvNo; ++pass)
-        for (int i = 2; i <= xnumber; ++i)
-            for (int j = 2; j <= ynumber; ++j) {
-                if (!water_column(i, j)) continue;
-                const double e = excess(i, j);
-                if (e <= 0.0) continue;
-                struct Side {
-                    int i, j;
-                    double q;
-                } side[4] = {{i + 1, j, std::max(flow_out_i(i, j), 0.0)},
-                             {i - 1, j, std::max(-flow_out_i(i - 1, j), 0.0)},
-                             {i, j + 1, std::max(flow_out_j(i, j), 0.0)},
-                             {i, j - 1, std::max(-flow_out_j(i, j - 1), 0.0)}};
-                double total = 0.0;
-                for (Side& s : side) {
-                    if (!inner_water(s.i, s.j)) s.q = 0.0;
-                    total += s.q;
-                }
-                if (total <= 0.0) continue;
-                for (const Side& s : side)
-                    if (s.q > 0.0) transfer(i, j, s.i, s.j, e * s.q / total);
+    if (ADConvNo <= 0) return;
+    const long stride = ynumber + 2;
+    auto key = [stride](int i, int j) { return static_cast<long>(i) * stride + j; };
+    using Queue = std::priority_queue<long, std::vector<long>, std::greater<long>>;
+    Queue now, later;
+    std::vector<char> in_now(static_cast<std::size_t>(xnumber + 2) * stride, 0), in_later(in_now.size(), 0);
+    auto enqueue = [](Queue& q, std::vector<char>& in, long k) {
+        if (in[static_cast<std::size_t>(k)]) return;
+        in[static_cast<std::size_t>(k)] = 1;
+        q.push(k);
+    };
+    for (int i = 2; i <= xnumber; ++i)
+        for (int j = 2; j <= ynumber; ++j)
+            if (water_column(i, j) && excess(i, j) > 0.0) enqueue(now, in_now, key(i, j));
+
+    for (int pass = 0; pass < ADConvNo && !now.empty(); ++pass) {
+        while (!now.empty()) {
+            const long k = now.top();
+            now.pop();
+            in_now[static_cast<std::size_t>(k)] = 0;
+            const int i = static_cast<int>(k / stride), j = static_cast<int>(k % stride);
+            const double e = excess(i, j);
+            if (e <= 0.0) continue;
+            struct Side {
+                int i, j;
+                double q;
+            } side[4] = {{i + 1, j, std::max(flow_out_i(i, j), 0.0)},
+                         {i - 1, j, std::max(-flow_out_i(i - 1, j), 0.0)},
+                         {i, j + 1, std::max(flow_out_j(i, j), 0.0)},
+                         {i, j - 1, std::max(-flow_out_j(i, j - 1), 0.0)}};
+            double total = 0.0;
+            for (Side& s : side) {
+                if (!inner_water(s.i, s.j)) s.q = 0.0;
+                total += s.q;
             }
+            if (total <= 0.0) continue;
+            for (const Side& s : side) {
+                if (s.q <= 0.0) continue;
+                transfer(i, j, s.i, s.j, e * s.q / total);
+                const long r = key(s.i, s.j);
+                if (r > k)
+                    enqueue(now, in_now, r);
+                else
+                    enqueue(later, in_later, r);
+            }
+            // What rounding leaves of the excess goes on in the next pass.
+            if (excess(i, j) > 0.0) enqueue(later, in_later, k);
+        }
+        std::swap(now, later);
+        std::swap(in_now, in_later);
+    }
 }
 
 // ADSmearNo passes: a column whose deposit exceeds its depth less
