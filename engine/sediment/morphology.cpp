@@ -100,8 +100,9 @@ struct Setter {
 // The time step that lets the fastest column change by MaxBedChange times
 // half its depth.  Columns in balance have no say: the step would turn the
 // uncertainty of their balance into a change of MaxBedChange.  With every
-// column in balance the step stays NoTimeStep and nothing moves.
-Setter morphological_time_step(const std::vector<char>& balanced)
+// column in balance the step stays NoTimeStep and nothing moves.  The step
+// is no longer than `longest`, the time the bed's supply was limited to.
+Setter morphological_time_step(const std::vector<char>& balanced, double longest)
 {
     Setter setter;
     double step = NoTimeStep;
@@ -114,6 +115,7 @@ Setter morphological_time_step(const std::vector<char>& balanced)
                 setter = {i, j};
             }
         }
+    if (setter) step = std::min(step, longest);
     stime = step;
     set_statusf(mc_message, "lTimeStep: %lf sec.", step);
     for (int i = 2; i <= xnumber; ++i)
@@ -128,11 +130,14 @@ Setter morphological_time_step(const std::vector<char>& balanced)
 // F 23: when the deposit fills less than FillPart of the water volume, the
 // changes and the time are stretched until it does.  Only a net deposit is
 // stretched: a net erosion would turn into deposition and the time negative.
-void accelerate(Boogie& log, double volume)
+// Nor is the step stretched beyond `longest` (see supply_limited_step).
+void accelerate(Boogie& log, double volume, double longest)
 {
     const double deposited = moved_volume(true);
     if (deposited < 1e-30 || FillPart <= deposited / volume) return;
-    const double factor = FillPart * volume / deposited;
+    // The stretched step may not outlast the sediment of an eroding column.
+    const double factor = std::min(FillPart * volume / deposited, longest / stime);
+    if (factor <= 1.0) return;
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j)
             if (water_column(i, j)) {
@@ -263,6 +268,61 @@ void smear()
             }
 }
 
+// Columns whose change over the step would take more of a size than the
+// sediment above the fixed bed holds of it (its bed fraction times the
+// thickness); letter B could not lower the bed that far, while the sediment
+// would already have left with the water.
+long columns_short_of_sediment()
+{
+    long short_columns = 0;
+    for (int i = 2; i <= xnumber; ++i)
+        for (int j = 2; j <= ynumber; ++j) {
+            if (!water_column(i, j)) continue;
+            const double thickness = sediment_thickness(i, j);
+            for (int l = 1; l <= sizes(); ++l) {
+                const double held = std::max(bedgrain[l][i][j], 0.0) * thickness;
+                if (-bedlevchange[l][i][j] > held * (1.0 + 1e-9) + 1e-12) {
+                    ++short_columns;
+                    break;
+                }
+            }
+        }
+    return short_columns;
+}
+
+void clear_bed_changes()
+{
+    for (int i = 2; i <= xnumber; ++i)
+        for (int j = 2; j <= ynumber; ++j) {
+            BedMove[i][j] = 0.0;
+            for (int l = 0; l <= sizes(); ++l) bedlevchange[l][i][j] = 0.0;
+        }
+}
+
+// The rates of the first solution, over the step they give, may take more
+// sediment from some columns than they hold.  Then the sediment is solved
+// again with every bed cell's pick-up limited to what its column holds over
+// that step (BedSupplyTime, bed_cell_condition), and the new step is no
+// longer than it: no column then gives more than it holds, and what the
+// water carries off is what the bed loses.  Returns the step the supply was
+// limited to, or NoTimeStep when the first solution stands.
+double supply_limited_step(Setter& setter)
+{
+    if (!setter) return NoTimeStep;
+    const long short_columns = columns_short_of_sediment();
+    if (short_columns == 0) return NoTimeStep;
+    const double longest = stime;
+    log_append("%ld columns would give more sediment in the step of %lf seconds than they hold above the fixed bed:\n"
+               "their pick-up is limited to what they hold and the sediment is solved again\n",
+               short_columns, longest);
+    clear_bed_changes();
+    BedSupplyTime = longest;
+    suspsed();
+    BedSupplyTime = 0.0;
+    setter = morphological_time_step(bed_rates(), longest);
+    return longest;
+}
+
 void report(Boogie& log, Setter setter)
 {
     if (debugging == 'E') return;
@@ -356,10 +416,11 @@ void morphology()
 
     suspsed();
     if (!conc) return;
+    Setter setter = morphological_time_step(bed_rates(), NoTimeStep);
+    const double longest = supply_limited_step(setter);
     Boogie after(Boogie::Mode::OnFirstPrint);
-    const Setter setter = morphological_time_step(bed_rates());
     total_concentration();
-    if (FillPart >= 1e-10) accelerate(after, volume);
+    if (FillPart >= 1e-10) accelerate(after, volume, longest);
     if (ADFlag == 1) {
         convey_downstream();
         smear();
