@@ -142,11 +142,11 @@ NodeValues erodible_at_nodes()
 // non-erodible surface and gives the rest to the others.
 //
 // A column's own sediment is the share w_c a_c of what each corner held at
-// the start (`held`), together its sediment thickness, the mean of the a_c.
-// When an even share of the erosion would take more than that from a corner
-// that holds little, while the column as a whole holds enough, each corner
-// gives in proportion to what it holds, so that the column erodes its own
-// sediment and not its neighbours' through their common corners.
+// the start (`held`; the moves of the column, m_c, are in the same units),
+// together its sediment thickness, the mean of the a_c.  Erosion takes that
+// first, so that a column that holds enough erodes its own sediment and not
+// its neighbours' through their common corners; only what it asks beyond
+// comes from the rest of the corners.
 void place_change(Boogie& log, NodeValues& area, const NodeValues& held, int i, int j, double delta)
 {
     Corner c[4];
@@ -160,30 +160,26 @@ void place_change(Boogie& log, NodeValues& area, const NodeValues& held, int i, 
     if (delta >= 0.0) {
         for (int a = 0; a < 4; ++a) m[a] = c[a].share * delta;
     } else {
-        double limit[4], own[4], thickness = 0.0, fewest = 1e300;
+        double limit[4], own[4];
         for (int a = 0; a < 4; ++a) {
             limit[a] = erodible(c[a].node);
-            own[a] = held[c[a].node];
-            thickness += 0.25 * own[a];
-            fewest = std::min(fewest, own[a]);
+            own[a] = std::min(c[a].share * held[c[a].node], limit[a]);
         }
         double rest = delta;
-        if (-delta > fewest && -delta <= thickness && thickness > 0.0) {
-            double placed = 0.0;
-            for (int a = 0; a < 4; ++a) {
-                m[a] = std::max(c[a].share * own[a] * delta / thickness, -limit[a]);
-                placed += m[a] / (4.0 * c[a].share);
+        auto spread = [&](const double* floor) {
+            for (int it = 0; it < MaxShareIterations && std::fabs(rest) >= RestTolerance; ++it) {
+                double placed = 0.0;
+                for (int a = 0; a < 4; ++a) {
+                    m[a] = std::max(m[a] + c[a].share * rest, -floor[a]);
+                    placed += m[a] / (4.0 * c[a].share);
+                }
+                rest = delta - placed;
             }
-            rest = delta - placed;
-        }
-        for (int it = 0; it < MaxShareIterations && std::fabs(rest) >= RestTolerance; ++it) {
-            double placed = 0.0;
-            for (int a = 0; a < 4; ++a) {
-                m[a] = std::max(m[a] + c[a].share * rest, -limit[a]);
-                placed += m[a] / (4.0 * c[a].share);
-            }
-            rest = delta - placed;
-        }
+        };
+        // First from the column's own share of each corner; what it asks
+        // beyond its own sediment from its neighbours' share of the corners.
+        spread(own);
+        spread(limit);
         if (std::fabs(rest) >= RestTolerance) {
             log.print("Error in bed change, i,j,rest = %d %d %lf\n", i, j, rest);
             for (int a = 0; a < 4; ++a) log.print("move, factor, minmove = %lf %lf %lf\n", m[a], c[a].share, -limit[a]);

@@ -241,9 +241,11 @@ TEST(MorphologyCase, DredgedTrenchFillsFromUpstreamAndMigrates)
     }
     EXPECT_GT(fill, 0.5);
     EXPECT_LT(elsewhere, 0.15 * fill);
-    // The downstream slope scoured down to the fixed bed; the trench moved on.
+    // The downstream slope scoured down to the fixed bed, whose columns gave
+    // no more than they held; the trench moved on.
     EXPECT_NEAR(zval[39][2][0], Surfaces[3][39][2], 1e-12);
-    EXPECT_NE(test::log_text().find("Error in bed change, i,j,rest = "), std::string::npos);
+    EXPECT_NE(test::log_text().find("than they hold above the fixed bed:\n"), std::string::npos);
+    EXPECT_EQ(test::log_text().find("Error in bed change, i,j,rest = "), std::string::npos);
     EXPECT_GT(dip_centroid(), 170.0 + 3.0);
 }
 
