@@ -288,7 +288,8 @@ void limit_column_pickup(int l)
             // Where more water leaves the column than enters it within the
             // step (a flow still settling), even the value without pick-up
             // may take sediment from the bed: the stock bounds it as well.
-            value = std::min(std::max(settled_only, std::min(full, stock_taken(c, l, i, j))), stock_taken(c, l, i, j));
+            const double stock = stock_taken(c, l, i, j);
+            value = std::min(std::max(settled_only, std::min(full, stock)), stock);
         }
         c[i][j][0] = value < Negligible ? 0.0 : value;
     });

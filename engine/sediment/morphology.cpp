@@ -191,7 +191,9 @@ double flow_out_j(int i, int j)
 // one was at the start or where a column received, so each pass visits just
 // those (a column that cannot give, its water leaving the grid, drops out
 // until it receives again): the passes cost what moves, not the grid, and
-// stop when nothing is left to move, with the bits of a visit to every column.
+// stop when nothing is left to move, with the bits of a visit to every column
+// (but for an excess below the rounding of the column's own change, which is
+// not handed on again and again).
 void convey_downstream()
 {
     if (ADConvNo <= 0) return;
@@ -230,6 +232,7 @@ void convey_downstream()
                 total += s.q;
             }
             if (total <= 0.0) continue;
+            const double before = BedMove[i][j];
             for (const Side& s : side) {
                 if (s.q <= 0.0) continue;
                 transfer(i, j, s.i, s.j, e * s.q / total);
@@ -239,8 +242,11 @@ void convey_downstream()
                 else
                     enqueue(later, in_later, r);
             }
-            // What rounding leaves of the excess goes on in the next pass.
-            if (excess(i, j) > 0.0) enqueue(later, in_later, k);
+            // What rounding leaves of the excess goes on in the next pass,
+            // unless it is too small to change the column at all: passing it
+            // on again would only add to the neighbours what the column
+            // never loses.
+            if (excess(i, j) > 0.0 && BedMove[i][j] != before) enqueue(later, in_later, k);
         }
         std::swap(now, later);
         std::swap(in_now, in_later);
