@@ -4,9 +4,11 @@
 // (or leaves) the bed per second, and over ConvCoef (the grain share of the
 // deposited bed) and the plan area it is the rate at which the bed rises.
 // The morphological time step lets the fastest column change by MaxBedChange
-// times half its depth; F 23 may stretch it to fill a share of the water
-// volume, and the deposit that would fill a column is smeared to its
-// neighbours.  The changes are left in bedlevchange[0] for letter B.
+// times half its depth; where that step would take more from a column than
+// its sediment above the fixed bed holds, the sediment is solved again with
+// the pick-up limited to it.  F 23 may stretch the step to fill a share of
+// the water volume, and the deposit that would fill a column is smeared to
+// its neighbours.  The changes are left in bedlevchange[0] for letter B.
 #include "engine/sediment/morphology.h"
 
 #include <algorithm>

@@ -347,29 +347,18 @@ INSTANTIATE_TEST_SUITE_P(MorphologyCase, TrenchOverFixedBed, ::testing::Values(0
 TEST(MorphologyCase, ConveyingPassesCostWhatMoves)
 {
     ZEFRA_HEAVY_CASE();
-    std::vector<double> without, many;
-    auto run = [](const std::string& passes, std::vector<double>& moves) {
+    auto moves = [](const std::string& settings) {
         test::CaseFolder folder;
-        ASSERT_EQ(test::run_case(channel(sand + "I 1 12.0\nF 23 0.1 1.0\nF 2 WIS\n" + passes)), 1) << test::log_tail();
+        std::vector<double> m;
+        EXPECT_EQ(test::run_case(channel(sand + "I 1 12.0\nF 2 WIS\n" + settings)), 1) << test::log_tail();
         for (int i = 2; i <= xnumber; ++i)
-            for (int j = 2; j <= ynumber; ++j) moves.push_back(BedMove[i][j]);
+            for (int j = 2; j <= ynumber; ++j) m.push_back(BedMove[i][j]);
+        return m;
     };
-    run("F 28 1 2 2000000000 1.0\n", many);
-    run("", without);  // the default: ten passes a column
-    ASSERT_EQ(many.size(), without.size());
-    for (std::size_t n = 0; n < many.size(); ++n) EXPECT_EQ(many[n], without[n]) << n;
-    many.clear(), without.clear();
-    // Nothing near filling (no F 23): no pass moves anything.
-    auto plain = [](const std::string& passes, std::vector<double>& moves) {
-        test::CaseFolder folder;
-        ASSERT_EQ(test::run_case(channel(sand + "I 1 12.0\nF 2 WIS\n" + passes)), 1) << test::log_tail();
-        for (int i = 2; i <= xnumber; ++i)
-            for (int j = 2; j <= ynumber; ++j) moves.push_back(BedMove[i][j]);
-    };
-    plain("F 28 1 0 2000000000 1.0\n", many);
-    plain("F 28 1 0 0 1.0\n", without);
-    ASSERT_EQ(many.size(), without.size());
-    for (std::size_t n = 0; n < many.size(); ++n) EXPECT_EQ(many[n], without[n]) << n;
+    // Stretched to fill a tenth of the water: as many passes as the default.
+    EXPECT_EQ(moves("F 23 0.1 1.0\nF 28 1 2 2000000000 1.0\n"), moves("F 23 0.1 1.0\n"));
+    // Nothing near filling: as without passes.
+    EXPECT_EQ(moves("F 28 1 0 2000000000 1.0\n"), moves("F 28 1 0 0 1.0\n"));
 }
 
 TEST(MorphologyCase, OverSteepBanksAvalancheToTheAngleOfRepose)
