@@ -296,7 +296,8 @@ void follow_sizes(char letter, int)
 // The trench of two sands over a fixed bed `sand_depth` (m) below it: with
 // 0.1 m the downstream slope runs out of sand within the first steps, with
 // 0.5 m it keeps some.  Whatever the water carries in and out of the reach
-// is what the bed gained, size by size, and no node goes below the fixed bed.
+// is what the bed gained, size by size (to 1e-6, the sediment solver's
+// convergence), and no node goes below the fixed bed.
 class TrenchOverFixedBed : public ::testing::TestWithParam<double> {};
 
 TEST_P(TrenchOverFixedBed, WaterCarriesOffOnlyWhatTheBedHolds)
@@ -319,11 +320,12 @@ TEST_P(TrenchOverFixedBed, WaterCarriesOffOnlyWhatTheBedHolds)
     double carried = 0.0;
     for (int l = 1; l <= 2; ++l) {
         ASSERT_GT(std::fabs(supply.carried[l]), 0.1);
-        EXPECT_NEAR(supply.settled[l] / supply.carried[l], 1.0, 1e-4) << "size " << l;
+        EXPECT_NEAR(supply.settled[l] / supply.carried[l], 1.0, 1e-6) << "size " << l;
+        std::printf("size %d: bed change over carried %.2e\n", l, supply.settled[l] / supply.carried[l] - 1.0);
         carried += supply.carried[l];
     }
     ASSERT_GT(std::fabs(carried), 0.1);
-    EXPECT_NEAR(supply.moved * ConvCoef / carried, 1.0, 1e-4) << supply.moved << " " << carried;
+    EXPECT_NEAR(supply.moved * ConvCoef / carried, 1.0, 1e-6) << supply.moved << " " << carried;
     EXPECT_GT(supply.lowest, -1e-12);
     EXPECT_EQ(log.find("Error in bed change"), std::string::npos);
     // The thin layer runs out: the sediment is solved again with the pick-up
@@ -333,9 +335,10 @@ TEST_P(TrenchOverFixedBed, WaterCarriesOffOnlyWhatTheBedHolds)
     if (thin) {
         EXPECT_LT(supply.lowest, 1e-9);
     }
-    std::printf("sand %.1f m: carried in - out %.5f + %.5f m3, bed changes of the sizes %.5f + %.5f m3, bed volume x packing %.5f m3, lowest %.3g m "
-                "above the fixed bed\n",
-                GetParam(), supply.carried[1], supply.carried[2], supply.settled[1], supply.settled[2], supply.moved * ConvCoef, supply.lowest);
+    std::printf("sand %.1f m: carried in - out %.5f + %.5f m3, bed changes of the sizes %.5f + %.5f m3, bed volume x packing %.5f m3 (%.1e), "
+                "lowest %.3g m above the fixed bed\n",
+                GetParam(), supply.carried[1], supply.carried[2], supply.settled[1], supply.settled[2], supply.moved * ConvCoef,
+                supply.moved * ConvCoef / carried - 1.0, supply.lowest);
 }
 
 INSTANTIATE_TEST_SUITE_P(MorphologyCase, TrenchOverFixedBed, ::testing::Values(0.1, 0.5));
