@@ -254,7 +254,9 @@ void suspsed()
     if (debugging != 'E') set_status(mc_message, "In suspended load calculation");
     const int L = sizes();
     // With a conres file the first iteration keeps the bed cells it gave.
-    const bool restart = conres_present();
+    // Not when solving again with the bed's supply limited: the bed cells
+    // are then this run's own and must be limited from the first iteration.
+    const bool restart = conres_present() && BedSupplyTime <= 0.0;
     const bool solve_lines = FlagSedimSolver == 1 && !(SedimentScheme == 1 && second_order_sediment());
     double previous = 1000.0;  // mean residual of the iteration before
 
