@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "engine/common/boogie.h"
@@ -74,8 +75,12 @@ void account_warning(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    warnings.push_back(formatted(format, args));
+    std::string text = formatted(format, args);
     va_end(args);
+    // A warning of a repeated run letter is said once.
+    for (const std::string& w : warnings)
+        if (w == text) return;
+    warnings.push_back(std::move(text));
 }
 
 void account_letter_a()

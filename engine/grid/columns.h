@@ -1,8 +1,10 @@
 // Levels of the vertical grid lines seen from a cell: the bed under it, the
 // centre height above the bed and the depth of its column, each the mean over
 // the four node columns at the cell's corners.
-// Reads zval; writes nothing.
+// Reads zval (and Surfaces[3] for the sediment); writes nothing.
 #pragma once
+
+#include <algorithm>
 
 #include "engine/grid/multiblock.h"
 #include "engine/state/fields.h"
@@ -43,6 +45,13 @@ inline double centre_level(int i, int j, int k)
 inline double column_depth(int i, int j)
 {
     return corner_mean(i, j, [](int a, int b) { return zval[a][b][znumber] - zval[a][b][1]; });
+}
+
+// Sediment above the non-erodible surface (Surfaces[3]) under column (i, j),
+// m of bed; a corner at or below that surface counts 0.
+inline double sediment_thickness(int i, int j)
+{
+    return corner_mean(i, j, [](int a, int b) { return std::max(zval[a][b][0] - Surfaces[3][a][b], 0.0); });
 }
 
 // Level of the top of column (i, j).

@@ -56,6 +56,7 @@ class NodeValues {
 public:
     NodeValues() : v_(static_cast<std::size_t>(xnumber + 2) * (ynumber + 2), 0.0) {}
     double& operator[](NodeIndex n) { return v_[static_cast<std::size_t>(n.i) * (ynumber + 2) + n.j]; }
+    double operator[](NodeIndex n) const { return v_[static_cast<std::size_t>(n.i) * (ynumber + 2) + n.j]; }
 
 private:
     std::vector<double> v_;
@@ -125,12 +126,28 @@ NodeValues water_area_at_nodes()
     return area;
 }
 
+// What every node held above the non-erodible surface before any column moved.
+NodeValues erodible_at_nodes()
+{
+    NodeValues held;
+    for (int i = 1; i <= xnumber; ++i)
+        for (int j = 1; j <= ynumber; ++j) held[{i, j}] = erodible({i, j});
+    return held;
+}
+
 // Moves the four corners of column (i, j) for its change `delta`.  Corner c
 // takes the share w_c = A / (water area around c) of the change; a move m_c
 // then changes the volume by m_c A / (4 w_c), so the column's volume is
 // placed when sum m_c / (4 w_c) = delta.  Erosion caps each corner at the
 // non-erodible surface and gives the rest to the others.
-void place_change(Boogie& log, NodeValues& area, int i, int j, double delta)
+//
+// A column's own sediment is the share w_c a_c of what each corner held at
+// the start (`held`; the moves of the column, m_c, are in the same units),
+// together its sediment thickness, the mean of the a_c.  Erosion takes that
+// first, so that a column that holds enough erodes its own sediment and not
+// its neighbours' through their common corners; only what it asks beyond
+// comes from the rest of the corners.
+void place_change(Boogie& log, NodeValues& area, const NodeValues& held, int i, int j, double delta)
 {
     Corner c[4];
     int n = 0;
@@ -143,17 +160,26 @@ void place_change(Boogie& log, NodeValues& area, int i, int j, double delta)
     if (delta >= 0.0) {
         for (int a = 0; a < 4; ++a) m[a] = c[a].share * delta;
     } else {
-        double limit[4];
-        for (int a = 0; a < 4; ++a) limit[a] = erodible(c[a].node);
-        double rest = delta;
-        for (int it = 0; it < MaxShareIterations && std::fabs(rest) >= RestTolerance; ++it) {
-            double placed = 0.0;
-            for (int a = 0; a < 4; ++a) {
-                m[a] = std::max(m[a] + c[a].share * rest, -limit[a]);
-                placed += m[a] / (4.0 * c[a].share);
-            }
-            rest = delta - placed;
+        double limit[4], own[4];
+        for (int a = 0; a < 4; ++a) {
+            limit[a] = erodible(c[a].node);
+            own[a] = std::min(c[a].share * held[c[a].node], limit[a]);
         }
+        double rest = delta;
+        auto spread = [&](const double* floor) {
+            for (int it = 0; it < MaxShareIterations && std::fabs(rest) >= RestTolerance; ++it) {
+                double placed = 0.0;
+                for (int a = 0; a < 4; ++a) {
+                    m[a] = std::max(m[a] + c[a].share * rest, -floor[a]);
+                    placed += m[a] / (4.0 * c[a].share);
+                }
+                rest = delta - placed;
+            }
+        };
+        // First from the column's own share of each corner; what it asks
+        // beyond its own sediment from its neighbours' share of the corners.
+        spread(own);
+        spread(limit);
         if (std::fabs(rest) >= RestTolerance) {
             log.print("Error in bed change, i,j,rest = %d %d %lf\n", i, j, rest);
             for (int a = 0; a < 4; ++a) log.print("move, factor, minmove = %lf %lf %lf\n", m[a], c[a].share, -limit[a]);
@@ -355,9 +381,10 @@ void bedchange()
         for (int j = 1; j <= ynumber; ++j) before[static_cast<std::size_t>(i) * (ynumber + 2) + j] = zval[i][j][0];
 
     NodeValues area = water_area_at_nodes();
+    const NodeValues held = erodible_at_nodes();
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j)
-            if (water_column(i, j) && bedlevchange[0][i][j] != 0.0) place_change(log, area, i, j, bedlevchange[0][i][j]);
+            if (water_column(i, j) && bedlevchange[0][i][j] != 0.0) place_change(log, area, held, i, j, bedlevchange[0][i][j]);
 
     const std::vector<Pair> pairs = node_pairs();
     if (FlagSlideDLL == 0) {

@@ -16,9 +16,10 @@ namespace zefra {
 // column i = 2 ... xnumber, j = 2 ... ynumber) to the bed and leaves the grid
 // ready for the next flow step; bedlevchange itself is left as it was.
 //  - Each column's volume (change times plan area) is shared among its four
-//    corners by plan area; erosion stops every corner at Surfaces[3] and the
-//    rest goes to the other corners ("Error in bed change, ..." in the log
-//    when the sediment above the fixed bed is not enough).
+//    corners by plan area; erosion takes the column's own share of what each
+//    corner held first, stops every corner at Surfaces[3] and the rest goes
+//    to the other corners ("Error in bed change, ..." in the log when the
+//    sediment above the fixed bed is not enough).
 //  - zval[.][.][0] is the bed, zval[.][.][1] the lowest grid level: they part
 //    only when the bed rises to within TSCMinDepth of the top level that
 //    moves (znumber, or the G 23 lower fixed level).

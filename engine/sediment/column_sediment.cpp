@@ -162,6 +162,41 @@ void column_fluxes_from_cells()
         }
 }
 
+// The concentration of size l at which column (i, j) takes the active
+// layer's whole stock of the size within the step: what its neighbours
+// bring and it held, plus the stock, carried off by its outflow coefficients
+// and the storage.  Size l's sources (the storage of the step, the joint
+// inflow, the pick-up) are in `source`.
+double stock_taken(const Field3& c, int l, int i, int j)
+{
+    const double area = m_armap[i][j], storage = column_volume(i, j) / TimeStep;
+    const double pickup = std::max(fallvelo[l], 0.0) * area * bedgrain[l][i][j] * conc[l][i][j][0];
+    const double B = horizontal_terms(c, i, j, 0) + source[i][j][0] - pickup;
+    const double stock = area * std::max(bedgrain[l][i][j], 0.0) * bedgrain[0][i][j] * ConvCoef / TimeStep;
+    return (B + stock) / (horizontal_outflow_coefficients(i, j, 0) + storage);
+}
+
+// A column lowered to its stock brings less to its neighbours, which may
+// then take more than theirs: sweeps lower every column above its limit
+// until none is, so that each limit holds with the values its neighbours
+// end with, and no size leaves the bed with more than the active layer held.
+void hold_columns_to_stock(int l)
+{
+    constexpr int MaxSweeps = 200;
+    const Field3 c = conc2D[l];
+    for (int sweep = 0; sweep < MaxSweeps; ++sweep) {
+        bool lowered = false;
+        columns([&](int i, int j) {
+            if (!bed_column(i, j)) return;
+            const double limit = stock_taken(c, l, i, j);
+            if (c[i][j][0] <= limit) return;
+            lowered = lowered || c[i][j][0] - limit > 1e-14 * c[i][j][0];
+            c[i][j][0] = std::max(limit, 0.0);
+        });
+        if (!lowered) return;
+    }
+}
+
 }  // namespace
 
 double near_bed_ratio(int l, int i, int j)
@@ -246,17 +281,19 @@ void limit_column_pickup(int l)
         if (!water_column(i, j)) return;
         double value = c[i][j][0];
         if (bed_column(i, j)) {
-            const double area = m_armap[i][j], storage = column_volume(i, j) / TimeStep;
-            const double pickup = std::max(fallvelo[l], 0.0) * area * bedgrain[l][i][j] * conc[l][i][j][0];
+            const double pickup = std::max(fallvelo[l], 0.0) * m_armap[i][j] * bedgrain[l][i][j] * conc[l][i][j][0];
             const double B = horizontal_terms(c, i, j, 0) + source[i][j][0] - pickup;
             const double centre = ap[l][i][j][0];
             const double settled_only = B / centre, full = (B + pickup) / centre;
-            const double stock = area * bedgrain[l][i][j] * bedgrain[0][i][j] * ConvCoef / TimeStep;
-            const double stock_taken = (B + stock) / (horizontal_outflow_coefficients(i, j, 0) + storage);
-            value = std::max(settled_only, std::min(full, stock_taken));
+            // Where more water leaves the column than enters it within the
+            // step (a flow still settling), even the value without pick-up
+            // may take sediment from the bed: the stock bounds it as well.
+            const double stock = stock_taken(c, l, i, j);
+            value = std::min(std::max(settled_only, std::min(full, stock)), stock);
         }
         c[i][j][0] = value < Negligible ? 0.0 : value;
     });
+    hold_columns_to_stock(l);
     for (int j = 2; j <= ynumber; ++j) c[xnumber + 1][j][0] = c[xnumber][j][0];
 }
 

@@ -45,10 +45,12 @@ void column_pickup(int l);
 
 // After a solve of size l: each column's pick-up is limited by what the
 // active layer holds of the size (its whole stock within the step), as the
-// 3D bed cell is:  C = max(C_dep, min(C_full, C_stock)), C_dep without
-// pick-up, C_full with the full pick-up, C_stock with the stock taken in the
-// step and no settling; values below 1e-30 become 0.  The outflow ghost
-// column takes the last column's value.
+// 3D bed cell is:  C = min(max(C_dep, min(C_full, C_stock)), C_stock), C_dep
+// without pick-up, C_full with the full pick-up, C_stock with the stock taken
+// in the step and no settling; values below 1e-30 become 0.  Sweeps then
+// lower any column whose limit its neighbours' new values have moved below
+// it, so that no column gives more of a size than its active layer holds.
+// The outflow ghost column takes the last column's value.
 void limit_column_pickup(int l);
 
 // The cells of every water column take its concentration spread over the

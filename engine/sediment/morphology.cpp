@@ -4,13 +4,17 @@
 // (or leaves) the bed per second, and over ConvCoef (the grain share of the
 // deposited bed) and the plan area it is the rate at which the bed rises.
 // The morphological time step lets the fastest column change by MaxBedChange
-// times half its depth; F 23 may stretch it to fill a share of the water
-// volume, and the deposit that would fill a column is smeared to its
-// neighbours.  The changes are left in bedlevchange[0] for letter B.
+// times half its depth; where that step would take more from a column than
+// its sediment above the fixed bed holds, the sediment is solved again with
+// the pick-up limited to it.  F 23 may stretch the step to fill a share of
+// the water volume, and the deposit that would fill a column is smeared to
+// its neighbours.  The changes are left in bedlevchange[0] for letter B.
 #include "engine/sediment/morphology.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <queue>
 #include <vector>
 
 #include "engine/common/boogie.h"
@@ -98,8 +102,9 @@ struct Setter {
 // The time step that lets the fastest column change by MaxBedChange times
 // half its depth.  Columns in balance have no say: the step would turn the
 // uncertainty of their balance into a change of MaxBedChange.  With every
-// column in balance the step stays NoTimeStep and nothing moves.
-Setter morphological_time_step(const std::vector<char>& balanced)
+// column in balance the step stays NoTimeStep and nothing moves.  The step
+// is no longer than `longest`, the time the bed's supply was limited to.
+Setter morphological_time_step(const std::vector<char>& balanced, double longest)
 {
     Setter setter;
     double step = NoTimeStep;
@@ -112,6 +117,7 @@ Setter morphological_time_step(const std::vector<char>& balanced)
                 setter = {i, j};
             }
         }
+    if (setter) step = std::min(step, longest);
     stime = step;
     set_statusf(mc_message, "lTimeStep: %lf sec.", step);
     for (int i = 2; i <= xnumber; ++i)
@@ -126,11 +132,14 @@ Setter morphological_time_step(const std::vector<char>& balanced)
 // F 23: when the deposit fills less than FillPart of the water volume, the
 // changes and the time are stretched until it does.  Only a net deposit is
 // stretched: a net erosion would turn into deposition and the time negative.
-void accelerate(Boogie& log, double volume)
+// Nor is the step stretched beyond `longest` (see supply_limited_step).
+void accelerate(Boogie& log, double volume, double longest)
 {
     const double deposited = moved_volume(true);
     if (deposited < 1e-30 || FillPart <= deposited / volume) return;
-    const double factor = FillPart * volume / deposited;
+    // The stretched step may not outlast the sediment of an eroding column.
+    const double factor = std::min(FillPart * volume / deposited, longest / stime);
+    if (factor <= 1.0) return;
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j)
             if (water_column(i, j)) {
@@ -178,30 +187,72 @@ double flow_out_j(int i, int j)
 
 // ADConvNo passes: the excess goes downstream, to the neighbours that the
 // column's water flows to, in proportion to the discharge through each side.
+// A pass visits the columns in the order of (i, j), and a column that
+// receives goes on in the same pass when it comes later in that order.
+// Only columns with an excess can give, and an excess arises only where
+// one was at the start or where a column received, so each pass visits just
+// those (a column that cannot give, its water leaving the grid, drops out
+// until it receives again): the passes cost what moves, not the grid, and
+// stop when nothing is left to move, with the bits of a visit to every column
+// (but for an excess below the rounding of the column's own change, which is
+// not handed on again and again).
 void convey_downstream()
 {
-    for (int pass = 0; pass < ADConvNo; ++pass)
-        for (int i = 2; i <= xnumber; ++i)
-            for (int j = 2; j <= ynumber; ++j) {
-                if (!water_column(i, j)) continue;
-                const double e = excess(i, j);
-                if (e <= 0.0) continue;
-                struct Side {
-                    int i, j;
-                    double q;
-                } side[4] = {{i + 1, j, std::max(flow_out_i(i, j), 0.0)},
-                             {i - 1, j, std::max(-flow_out_i(i - 1, j), 0.0)},
-                             {i, j + 1, std::max(flow_out_j(i, j), 0.0)},
-                             {i, j - 1, std::max(-flow_out_j(i, j - 1), 0.0)}};
-                double total = 0.0;
-                for (Side& s : side) {
-                    if (!inner_water(s.i, s.j)) s.q = 0.0;
-                    total += s.q;
-                }
-                if (total <= 0.0) continue;
-                for (const Side& s : side)
-                    if (s.q > 0.0) transfer(i, j, s.i, s.j, e * s.q / total);
+    if (ADConvNo <= 0) return;
+    const long stride = ynumber + 2;
+    auto key = [stride](int i, int j) { return static_cast<long>(i) * stride + j; };
+    using Queue = std::priority_queue<long, std::vector<long>, std::greater<long>>;
+    Queue now, later;
+    std::vector<char> in_now(static_cast<std::size_t>(xnumber + 2) * stride, 0), in_later(in_now.size(), 0);
+    auto enqueue = [](Queue& q, std::vector<char>& in, long k) {
+        if (in[static_cast<std::size_t>(k)]) return;
+        in[static_cast<std::size_t>(k)] = 1;
+        q.push(k);
+    };
+    for (int i = 2; i <= xnumber; ++i)
+        for (int j = 2; j <= ynumber; ++j)
+            if (water_column(i, j) && excess(i, j) > 0.0) enqueue(now, in_now, key(i, j));
+
+    for (int pass = 0; pass < ADConvNo && !now.empty(); ++pass) {
+        while (!now.empty()) {
+            const long k = now.top();
+            now.pop();
+            in_now[static_cast<std::size_t>(k)] = 0;
+            const int i = static_cast<int>(k / stride), j = static_cast<int>(k % stride);
+            const double e = excess(i, j);
+            if (e <= 0.0) continue;
+            struct Side {
+                int i, j;
+                double q;
+            } side[4] = {{i + 1, j, std::max(flow_out_i(i, j), 0.0)},
+                         {i - 1, j, std::max(-flow_out_i(i - 1, j), 0.0)},
+                         {i, j + 1, std::max(flow_out_j(i, j), 0.0)},
+                         {i, j - 1, std::max(-flow_out_j(i, j - 1), 0.0)}};
+            double total = 0.0;
+            for (Side& s : side) {
+                if (!inner_water(s.i, s.j)) s.q = 0.0;
+                total += s.q;
             }
+            if (total <= 0.0) continue;
+            const double before = BedMove[i][j];
+            for (const Side& s : side) {
+                if (s.q <= 0.0) continue;
+                transfer(i, j, s.i, s.j, e * s.q / total);
+                const long r = key(s.i, s.j);
+                if (r > k)
+                    enqueue(now, in_now, r);
+                else
+                    enqueue(later, in_later, r);
+            }
+            // What rounding leaves of the excess goes on in the next pass,
+            // unless it is too small to change the column at all: passing it
+            // on again would only add to the neighbours what the column
+            // never loses.
+            if (excess(i, j) > 0.0 && BedMove[i][j] != before) enqueue(later, in_later, k);
+        }
+        std::swap(now, later);
+        std::swap(in_now, in_later);
+    }
 }
 
 // ADSmearNo passes: a column whose deposit exceeds its depth less
@@ -223,6 +274,61 @@ void smear()
                 for (int n = 0; n < 4; ++n)
                     if (inner_water(ni[n], nj[n])) transfer(i, j, ni[n], nj[n], share);
             }
+}
+
+// Columns whose change over the step would take more of a size than the
+// sediment above the fixed bed holds of it (its bed fraction times the
+// thickness); letter B could not lower the bed that far, while the sediment
+// would already have left with the water.
+long columns_short_of_sediment()
+{
+    long short_columns = 0;
+    for (int i = 2; i <= xnumber; ++i)
+        for (int j = 2; j <= ynumber; ++j) {
+            if (!water_column(i, j)) continue;
+            const double thickness = sediment_thickness(i, j);
+            for (int l = 1; l <= sizes(); ++l) {
+                const double held = std::max(bedgrain[l][i][j], 0.0) * thickness;
+                if (-bedlevchange[l][i][j] > held * (1.0 + 1e-9) + 1e-12) {
+                    ++short_columns;
+                    break;
+                }
+            }
+        }
+    return short_columns;
+}
+
+void clear_bed_changes()
+{
+    for (int i = 2; i <= xnumber; ++i)
+        for (int j = 2; j <= ynumber; ++j) {
+            BedMove[i][j] = 0.0;
+            for (int l = 0; l <= sizes(); ++l) bedlevchange[l][i][j] = 0.0;
+        }
+}
+
+// The rates of the first solution, over the step they give, may take more
+// sediment from some columns than they hold.  Then the sediment is solved
+// again with every bed cell's pick-up limited to what its column holds over
+// that step (BedSupplyTime, bed_cell_condition), and the new step is no
+// longer than it: no column then gives more than it holds, and what the
+// water carries off is what the bed loses.  Returns the step the supply was
+// limited to, or NoTimeStep when the first solution stands.
+double supply_limited_step(Setter& setter)
+{
+    if (!setter) return NoTimeStep;
+    const long short_columns = columns_short_of_sediment();
+    if (short_columns == 0) return NoTimeStep;
+    const double longest = stime;
+    log_append("%ld columns would give more sediment in the step of %lf seconds than they hold above the fixed bed:\n"
+               "their pick-up is limited to what they hold and the sediment is solved again\n",
+               short_columns, longest);
+    clear_bed_changes();
+    BedSupplyTime = longest;
+    suspsed();
+    BedSupplyTime = 0.0;
+    setter = morphological_time_step(bed_rates(), longest);
+    return longest;
 }
 
 void report(Boogie& log, Setter setter)
@@ -318,10 +424,11 @@ void morphology()
 
     suspsed();
     if (!conc) return;
+    Setter setter = morphological_time_step(bed_rates(), NoTimeStep);
+    const double longest = supply_limited_step(setter);
     Boogie after(Boogie::Mode::OnFirstPrint);
-    const Setter setter = morphological_time_step(bed_rates());
     total_concentration();
-    if (FillPart >= 1e-10) accelerate(after, volume);
+    if (FillPart >= 1e-10) accelerate(after, volume, longest);
     if (ADFlag == 1) {
         convey_downstream();
         smear();

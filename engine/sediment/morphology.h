@@ -1,13 +1,16 @@
 // Morphology drivers of letter S: steady (FlagTSC 0) and transient (1, 2).
 // The steady one solves the suspended sediment (suspsed), turns the
 // imbalance of every bed cell into a bed change over a morphological time
-// step (stime) and leaves it in BedMove and bedlevchange for letter B; it
-// also writes conres.new / fracres.new.  The transient one (F 37 1, in
+// step (stime) and leaves it in BedMove and bedlevchange for letter B (no
+// column giving more than its sediment above the fixed bed holds: it solves
+// again with BedSupplyTime set when it would); it also writes conres.new /
+// fracres.new.  The transient one (F 37 1, in
 // morphology_transient.cpp) advances flow, sediment, bed layers and bed
 // together step by step, the depth-averaged one (F 37 2) likewise with one
 // concentration per column of water.
 // Reads the flow, the coefficients and bed concentrations of letter I, the
-// F 8, F 23, F 26, F 28 and F 30 settings; writes conc, BedMove,
+// F 8, F 23, F 26, F 28 and F 30 settings, zval and Surfaces[3]; writes
+// conc, BedSupplyTime (during the second solve), BedMove,
 // bedlevchange, BedGrainOriginal, stime and the log.
 #pragma once
 

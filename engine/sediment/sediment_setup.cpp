@@ -341,6 +341,35 @@ void shields_bed_composition(Boogie& log)
         }
 }
 
+// Bed columns that no B data set (nor fracres, nor the Shields composition)
+// gave any grains hold no sediment: the formulas then pick up nothing there
+// and all that settles stays.  A user who left out the B data sets sees a
+// river that traps its whole load; the log and the end-of-run line say why.
+void report_bed_without_grains(Boogie& log)
+{
+    const int n = sizes();
+    long water = 0, empty = 0;
+    for (int i = 2; i <= xnumber; ++i)
+        for (int j = 2; j <= ynumber; ++j) {
+            if (OBlok[i][j][2] == 0) continue;
+            ++water;
+            double sum = 0.0;
+            for (int l = 1; l <= n; ++l) sum += bedgrain[l][i][j];
+            if (sum < 1e-10) ++empty;
+        }
+    if (empty == 0) return;
+    if (empty == water) {
+        log.print("Warning: no B data set gives the bed a grain composition: the bed holds no sediment, "
+                  "so it gives none to the water and all that settles stays\n");
+        account_warning("the bed holds no sediment (no B data set gives it grains): it gives none to the water");
+    } else {
+        log.print("Warning: %ld of the %ld bed columns are given no grains by a B data set: they hold no sediment, "
+                  "so they give none to the water and all that settles there stays\n",
+                  empty, water);
+        account_warning("%ld of the %ld bed columns hold no sediment (no B data set gives them grains)", empty, water);
+    }
+}
+
 }  // namespace
 
 void suspinit()
@@ -378,6 +407,7 @@ void suspinit()
     impose_sources(log);
     read_restart_files(log);
     if (BedFlags[0] == 1 && lnumber >= 2) shields_bed_composition(log);
+    report_bed_without_grains(log);
 }
 
 }  // namespace zefra

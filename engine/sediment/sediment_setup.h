@@ -3,7 +3,8 @@
 // Reads the flow, bed shear, geometry, the sediment settings and tables, the
 // point and area sources and the restart files; writes bedshear (end rows,
 // canopy shear), conc, bedgrain (inflow row; Shields initialisation), and
-// through the bed concentration formulas D90a, Bedformheight and Xks.
+// through the bed concentration formulas D90a, Bedformheight and Xks; warns
+// in the log and the end-of-run account when bed columns hold no grains.
 #pragma once
 
 namespace zefra {

@@ -15,6 +15,7 @@
 #include "engine/common/boogie.h"
 #include "engine/common/physics.h"
 #include "engine/common/status.h"
+#include "engine/grid/columns.h"
 #include "engine/input/restart_files.h"
 #include "engine/sediment/bed_composition.h"
 #include "engine/sediment/sediment_coefficients.h"
@@ -84,6 +85,41 @@ void copy_outflow_to_inflow(int l)
         for (int k = 2; k <= znumber; ++k) conc[l][1][j][k] = conc[l][xnumber][j][k];
 }
 
+// The most the bed cell of column (i, j) may hold of size l when the bed
+// must last the morphological step BedSupplyTime: what the neighbours bring
+// plus the size's share of the sediment above the fixed bed spread over the
+// step, carried off by the cell's outflow coefficients.  A column without
+// sediment then neither gives nor takes.
+double supply_limit(int l, int i, int j)
+{
+    const CellExchange e = cell_exchange(l, i, j, 2);
+    const double held = std::max(bedgrain[l][i][j], 0.0) * sediment_thickness(i, j) * ConvCoef * m_armap[i][j];
+    return (e.in + held / BedSupplyTime) / (e.out_coefficients + 1e-30);
+}
+
+// Lowers every bed cell of size l that would take more from the bed than
+// supply_limit allows.  A lowered cell brings less to its neighbours, whose
+// limit then falls too; the sweeps go on until no cell moves, so that each
+// limit holds with the values its neighbours end with.
+void hold_to_supply(int l)
+{
+    constexpr int MaxSweeps = 200;
+    const Field3 conc_l = conc[l];
+    for (int sweep = 0; sweep < MaxSweeps; ++sweep) {
+        bool lowered = false;
+        for (int i = 2; i <= xnumber; ++i)
+            for (int j = 2; j <= ynumber; ++j) {
+                if (OBlok[i][j][2] == 0) continue;
+                double* c = conc_l[i][j].data();
+                const double limit = supply_limit(l, i, j);
+                if (c[2] <= limit) continue;
+                lowered = lowered || c[2] - limit > 1e-14 * c[2];
+                c[2] = c[1] = std::max(limit, 0.0);
+            }
+        if (!lowered) return;
+    }
+}
+
 }  // namespace
 
 // The bed cell of every water column.  The base value is the larger of the
@@ -143,6 +179,7 @@ void bed_cell_condition(int l)
             c[2] = c2;
             c[1] = c2;  // the bed face shows the bed cell's value
         }
+    if (BedSupplyTime > 0.0) hold_to_supply(l);
 }
 
 namespace {
@@ -217,7 +254,9 @@ void suspsed()
     if (debugging != 'E') set_status(mc_message, "In suspended load calculation");
     const int L = sizes();
     // With a conres file the first iteration keeps the bed cells it gave.
-    const bool restart = conres_present();
+    // Not when solving again with the bed's supply limited: the bed cells
+    // are then this run's own and must be limited from the first iteration.
+    const bool restart = conres_present() && BedSupplyTime <= 0.0;
     const bool solve_lines = FlagSedimSolver == 1 && !(SedimentScheme == 1 && second_order_sediment());
     double previous = 1000.0;  // mean residual of the iteration before
 

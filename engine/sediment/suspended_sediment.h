@@ -4,7 +4,7 @@
 // size, and the cell continuity check.  Called by the steady morphology
 // driver (letter S).
 // Reads the flow fluxes, the coefficients of letter I, conc[l][.][.][0], the
-// F 4, F 30, F 174 settings, the G 12 and G 21 tables and the link tables;
+// F 4, F 30, F 174 settings, BedSupplyTime with the bed and Surfaces[3], the G 12 and G 21 tables and the link tables;
 // writes conc, bedgrain (F 30 flags 3 to 5 and the composition methods),
 // outflow, trapped, indexl, source, PrintConc[].flux and the log.
 #pragma once
@@ -21,6 +21,9 @@ void suspsed();
 // above, 2 extrapolates from the two cells above (relaxed by relax_morph);
 // BedFlags[3] 1 to 4 use the value without net exchange c_bal (3 and 4 also
 // set the bed fraction); BedFlags[4] caps it at the largest boundary value.
+// With BedSupplyTime > 0 no bed cell takes more of a size from the bed than
+// the column's sediment above the fixed bed holds of it (its bed fraction
+// times the thickness) over that time.
 void bed_cell_condition(int l);
 
 }  // namespace zefra

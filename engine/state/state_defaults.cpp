@@ -311,6 +311,7 @@ void default_sediment_settings()
     // yet: counted in 64 bits and held within the range of the setting.
     ADConvNo = static_cast<int>(std::clamp(10LL * xnumber * ynumber, 0LL, static_cast<long long>(INT_MAX)));
     ADSmearLim = 1.0;
+    BedSupplyTime = 0.0;
 }
 
 void default_quality_settings()

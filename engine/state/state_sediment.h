@@ -114,6 +114,11 @@ inline int ADSmearNo = 2;
 inline int ADConvNo = 0;
 inline double ADSmearLim = 1.0;
 
+// The steady morphology's step (s) over which the bed must still hold what
+// its bed cells give; 0 leaves the pick-up unlimited.  Set by the driver of
+// letter S while it solves the sediment again, 0 otherwise.
+inline double BedSupplyTime = 0.0;
+
 void default_sediment_settings();
 
 }  // namespace zefra

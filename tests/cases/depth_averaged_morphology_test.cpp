@@ -2,7 +2,9 @@
 // the program entry: a uniform channel fed with its own equilibrium load
 // keeps its bed, every size keeps its volume over 100 steps of a moving bed,
 // clear water entering a sand bed picks up sand with the adaptation length of
-// the column equation, and the start-up stop on a bed below the fixed level.
+// the column equation, two sands on a thin layer that runs out keep their
+// volumes, fractions and the fixed bed, and the start-up stop on a bed below
+// the fixed level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -182,6 +184,54 @@ TEST_P(SizeVolumes2D, EverySizeKeepsItsVolumeOverAHundredStepsOfAMovingBed)
 }
 
 INSTANTIATE_TEST_SUITE_P(DepthAveragedMorphologyCase, SizeVolumes2D, ::testing::Values("F 44 1\n", ""));
+
+// Two sands on 2 cm of sediment over a fixed bed (F 41), fed far below what
+// the water can carry: the bed runs out of the fine sand, and of all sand
+// near the inflow.  Each size keeps its volume, the bed stays above the
+// fixed bed and the active fractions in [0, 1], with long steps (60 s) and
+// with short ones (6 s, where the inflow columns run out).
+class ThinSandLayer2D : public ::testing::TestWithParam<double> {};
+
+TEST_P(ThinSandLayer2D, EverySizeKeepsItsVolumeAndTheBedItsFixedLevel)
+{
+    ZEFRA_HEAVY_CASE();
+    test::CaseFolder folder;
+    const std::string sands = "S 1 0.0002 0.025\nS 2 0.0006 0.08\nN 1 1 0.5\nN 1 2 0.5\nI 1 0.5\nI 2 2.0\n";
+    steady_flow(3.75, sands);
+    std::string run = transient(100, GetParam(), 60);
+    run.replace(run.find("F 41 0.3"), 8, "F 41 0.02");
+    ASSERT_EQ(test::run_case(channel(3.75, sands + run)), 1) << test::log_tail();
+    for (int l = 1; l <= 2; ++l) {
+        const SizeVolumes v = transient_volumes(l);
+        ASSERT_GT(v.inflow, 0.0);
+        EXPECT_LT(std::fabs(v.defect()), 1e-6 * (v.inflow + v.outflow)) << "size " << l;
+        std::printf("dt %g s, size %d: in %.6f out %.6f suspended %.6f active %.6f inactive %.6f m3, defect %.2e of the inflow\n", GetParam(), l,
+                    v.inflow, v.outflow, v.suspended, v.active, v.inactive, v.defect() / v.inflow);
+    }
+    double thinnest = 1e300;
+    for (int i = 2; i <= xnumber; ++i)
+        for (int j = 2; j <= ynumber; ++j) {
+            thinnest = std::min(thinnest, bedgrain[0][i][j] + BedGrainOriginal[0][i][j]);
+            double sum = 0.0;
+            for (int l = 1; l <= 2; ++l) {
+                EXPECT_GE(bedgrain[l][i][j], 0.0) << l << " " << i << " " << j;
+                EXPECT_LE(bedgrain[l][i][j], 1.0) << l << " " << i << " " << j;
+                sum += bedgrain[l][i][j];
+            }
+            if (bedgrain[0][i][j] > 0.0) {
+                EXPECT_NEAR(sum, 1.0, 1e-9) << i << " " << j;
+            }
+        }
+    for (int i = 1; i <= xnumber; ++i)
+        for (int j = 1; j <= ynumber; ++j) EXPECT_GE(zval[i][j][0], Surfaces[3][i][j] - 1e-12) << i << " " << j;
+    // The sand ran out somewhere, and no column took more than it held.
+    EXPECT_LT(thinnest, 1e-9);
+    const std::string log = test::log_text();
+    EXPECT_EQ(log.find("TSC error"), std::string::npos);
+    EXPECT_EQ(log.find("below fixed bed"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(DepthAveragedMorphologyCase, ThinSandLayer2D, ::testing::Values(60.0, 6.0));
 
 TEST(DepthAveragedMorphologyCase, BedBelowTheFixedLevelStopsTheStart)
 {

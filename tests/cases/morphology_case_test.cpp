@@ -2,7 +2,9 @@
 // Exner rate and time step of a reach whose capacity halves and the volume
 // balance over several steps, a channel fed at its equilibrium load, a
 // dredged trench filling and migrating above a fixed bed (with its bed
-// changes read back by a new run), an over-steep bank avalanching.
+// changes read back by a new run), the same trench over a thin sand layer
+// that runs out (every size balanced), the conveying passes of F 28, an
+// over-steep bank avalanching.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -241,10 +243,125 @@ TEST(MorphologyCase, DredgedTrenchFillsFromUpstreamAndMigrates)
     }
     EXPECT_GT(fill, 0.5);
     EXPECT_LT(elsewhere, 0.15 * fill);
-    // The downstream slope scoured down to the fixed bed; the trench moved on.
+    // The downstream slope scoured down to the fixed bed, whose columns gave
+    // no more than they held; the trench moved on.
     EXPECT_NEAR(zval[39][2][0], Surfaces[3][39][2], 1e-12);
-    EXPECT_NE(test::log_text().find("Error in bed change, i,j,rest = "), std::string::npos);
+    EXPECT_NE(test::log_text().find("than they hold above the fixed bed:\n"), std::string::npos);
+    EXPECT_EQ(test::log_text().find("Error in bed change, i,j,rest = "), std::string::npos);
     EXPECT_GT(dip_centroid(), 170.0 + 3.0);
+}
+
+// Sediment of each size over the steps of a run: what the water brought
+// less what it carried off (section loads times the step), what the bed
+// cells' changes gave each size, and the bed volume the grid gained.
+struct SizeSteps {
+    double carried[SizeCapacity] = {}, settled[SizeCapacity] = {};
+    double moved = 0.0, volume_before = 0.0, lowest = 1e300;
+    int count = 0;
+} supply;
+
+double size_load(int l, int i)
+{
+    double q = 0.0;
+    for (int j = 2; j <= ynumber; ++j)
+        for (int k = 2; k <= znumber; ++k) q += 0.001 * flow1[i][j][k] * conc[l][flow1[i][j][k] > 0 ? i : i + 1][j][k];
+    return q;
+}
+
+// The lowest bed above the fixed bed of any node.
+double lowest_above_fixed_bed()
+{
+    double lowest = 1e300;
+    for (int i = 1; i <= xnumber; ++i)
+        for (int j = 1; j <= ynumber; ++j) lowest = std::min(lowest, zval[i][j][0] - Surfaces[3][i][j]);
+    return lowest;
+}
+
+void follow_sizes(char letter, int)
+{
+    if (letter == 'W' && supply.count > 0) {
+        supply.moved += bed_volume() - supply.volume_before;
+        supply.lowest = std::min(supply.lowest, lowest_above_fixed_bed());
+    }
+    if (letter != 'B') return;
+    ++supply.count;
+    for (int l = 1; l <= lnumber; ++l) {
+        supply.carried[l] += (size_load(l, 1) - size_load(l, xnumber)) * stime;
+        for (int i = 2; i <= xnumber; ++i)
+            for (int j = 2; j <= ynumber; ++j) supply.settled[l] += bedlevchange[l][i][j] * m_armap[i][j] * ConvCoef;
+    }
+    supply.volume_before = bed_volume();
+}
+
+// The trench of two sands over a fixed bed `sand_depth` (m) below it: with
+// 0.1 m the downstream slope runs out of sand within the first steps, with
+// 0.5 m it keeps some.  Whatever the water carries in and out of the reach
+// is what the bed gained, size by size (to 1e-6, the sediment solver's
+// convergence), and no node goes below the fixed bed.
+class TrenchOverFixedBed : public ::testing::TestWithParam<double> {};
+
+TEST_P(TrenchOverFixedBed, WaterCarriesOffOnlyWhatTheBedHolds)
+{
+    ZEFRA_HEAVY_CASE();
+    test::CaseFolder folder;
+    supply = {};
+    run_letter_observer = follow_sizes;
+    char data[200];
+    std::snprintf(data, sizeof data,
+                  "S 1 0.0003 0.04\nS 2 0.0002 0.025\nN 1 1 0.6\nN 1 2 0.4\nB 1 1 61 1 4\nI 1 5.0\nI 2 3.5\nF 41 %g\nF 151 1 0.2\nF 2 WISB\nF 20 6\n",
+                  GetParam());
+    const int status = test::run_case(channel(data, true, 2));
+    run_letter_observer = nullptr;
+    supply.moved += bed_volume() - supply.volume_before;
+    supply.lowest = std::min(supply.lowest, lowest_above_fixed_bed());
+    ASSERT_EQ(status, 1) << test::log_tail();
+    ASSERT_EQ(supply.count, 6);
+    const std::string log = test::log_text();
+    double carried = 0.0;
+    for (int l = 1; l <= 2; ++l) {
+        ASSERT_GT(std::fabs(supply.carried[l]), 0.1);
+        EXPECT_NEAR(supply.settled[l] / supply.carried[l], 1.0, 1e-6) << "size " << l;
+        std::printf("size %d: bed change over carried %.2e\n", l, supply.settled[l] / supply.carried[l] - 1.0);
+        carried += supply.carried[l];
+    }
+    ASSERT_GT(std::fabs(carried), 0.1);
+    EXPECT_NEAR(supply.moved * ConvCoef / carried, 1.0, 1e-6) << supply.moved << " " << carried;
+    EXPECT_GT(supply.lowest, -1e-12);
+    EXPECT_EQ(log.find("Error in bed change"), std::string::npos);
+    // The thin layer runs out: the sediment is solved again with the pick-up
+    // limited, and the scour reaches the fixed bed.
+    const bool thin = GetParam() < 0.2;
+    EXPECT_EQ(log.find("than they hold above the fixed bed:\n") != std::string::npos, thin);
+    if (thin) {
+        EXPECT_LT(supply.lowest, 1e-9);
+    }
+    std::printf("sand %.1f m: carried in - out %.5f + %.5f m3, bed changes of the sizes %.5f + %.5f m3, bed volume x packing %.5f m3 (%.1e), "
+                "lowest %.3g m above the fixed bed\n",
+                GetParam(), supply.carried[1], supply.carried[2], supply.settled[1], supply.settled[2], supply.moved * ConvCoef,
+                supply.moved * ConvCoef / carried - 1.0, supply.lowest);
+}
+
+INSTANTIATE_TEST_SUITE_P(MorphologyCase, TrenchOverFixedBed, ::testing::Values(0.1, 0.5));
+
+// F 28 with more conveying passes than any grid needs: where no column
+// comes near filling nothing is visited, and the run gives the bits of one
+// without passes; where the deposit is stretched to fill the water, the
+// passes stop when nothing is left to move, as the default number does.
+TEST(MorphologyCase, ConveyingPassesCostWhatMoves)
+{
+    ZEFRA_HEAVY_CASE();
+    auto moves = [](const std::string& settings) {
+        test::CaseFolder folder;
+        std::vector<double> m;
+        EXPECT_EQ(test::run_case(channel(sand + "I 1 12.0\nF 2 WIS\n" + settings)), 1) << test::log_tail();
+        for (int i = 2; i <= xnumber; ++i)
+            for (int j = 2; j <= ynumber; ++j) m.push_back(BedMove[i][j]);
+        return m;
+    };
+    // Stretched to fill a tenth of the water: as many passes as the default.
+    EXPECT_EQ(moves("F 23 0.1 1.0\nF 28 1 2 2000000000 1.0\n"), moves("F 23 0.1 1.0\n"));
+    // Nothing near filling: as without passes.
+    EXPECT_EQ(moves("F 28 1 0 2000000000 1.0\n"), moves("F 28 1 0 0 1.0\n"));
 }
 
 TEST(MorphologyCase, OverSteepBanksAvalancheToTheAngleOfRepose)

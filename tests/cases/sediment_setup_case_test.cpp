@@ -143,5 +143,53 @@ TEST(SedimentSetupCase, TheOrderOfTheSizesDoesNotChangeTheBed)
     }
 }
 
+// A bed that no B data set gives grains holds no sediment: the water then
+// leaves all it carries there.  The log and the end-of-run line of the
+// executable say so, for the whole bed and for a part of it.
+TEST(SedimentSetupCase, BedWithoutGrainsIsReported)
+{
+    ZEFRA_HEAVY_CASE();
+    auto without = [](const std::string& b) {
+        std::string control = channel_control("F 2 WIS\n");
+        control.replace(control.find("B 1 1 21 1 7\n"), 13, b);
+        return control;
+    };
+    const std::string warning = "Warning: no B data set gives the bed a grain composition: the bed holds no sediment";
+    {
+        test::CaseFolder folder;
+        test::write_file("control", without(""));
+        EXPECT_EQ(test::run_executable(), 1);
+        EXPECT_NE(test::read_file("zefra.stderr").find("warning: the bed holds no sediment (no B data set gives it grains)"), std::string::npos)
+            << test::read_file("zefra.stderr");
+        const std::string log = test::log_text();
+        EXPECT_NE(log.find(warning), std::string::npos);
+        // What comes in stays: all but a thousandth of what is fed.
+        double trapped[3] = {}, in[3] = {}, out[3] = {};
+        for (int l = 1; l <= 2; ++l) {
+            const std::size_t at = log.rfind(" l=" + std::to_string(l) + ": Trapped: ");
+            ASSERT_NE(at, std::string::npos);
+            ASSERT_EQ(std::sscanf(log.c_str() + at, " l=%*d: Trapped: %lf, Fluxes (I1,I2,J1,J2,K2): %lf, %lf", &trapped[l], &in[l], &out[l]), 3);
+            EXPECT_NEAR(in[l], Load[l], 1e-3 * Load[l]);
+            EXPECT_NEAR(trapped[l], in[l] - out[l], 1e-4 * in[l]);
+            EXPECT_LT(out[l], 1e-3 * in[l]) << "size " << l;
+        }
+    }
+    {
+        // Grains on the upstream half only: 10 of the 20 rows of 6 columns.
+        test::CaseFolder folder;
+        test::write_file("control", without("B 1 1 11 1 7\n"));
+        EXPECT_EQ(test::run_executable(), 1);
+        EXPECT_NE(test::log_text().find("Warning: 60 of the 120 bed columns are given no grains by a B data set"), std::string::npos);
+        EXPECT_NE(test::read_file("zefra.stderr").find("warning: 60 of the 120 bed columns hold no sediment"), std::string::npos);
+    }
+    {
+        test::CaseFolder folder;
+        test::write_file("control", channel_control("F 2 WI\n"));
+        EXPECT_EQ(test::run_executable(), 1);
+        EXPECT_EQ(test::log_text().find("given no grains"), std::string::npos);
+        EXPECT_EQ(test::log_text().find(warning), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace zefra
