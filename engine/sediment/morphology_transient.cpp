@@ -5,9 +5,11 @@
 //   solves the flow for one step (not with F 68 2: the flow stays frozen),
 //   recomputes the bed concentrations of the transport formula,
 //   solves the transient equation of every size with its storage term, the
-//     bed cell set between what settles and what the bed can give,
-//   turns each bed cell's imbalance into the change of the bed layers and
-//     moves the bed by it, and
+//     bed cell at the equilibrium of the active layer the step leaves
+//     (bed_exchange.h), between what settles and what the bed can give,
+//   turns each bed cell's imbalance into the change of the bed layers,
+//     moves the bed by it and lets the layers follow what avalanches and
+//     smoothing moved (layer_slides.h), and
 //   keeps running volume balances of every size.
 // At the end it writes the restart files, the plot files and the inactive
 // layer along the middle of the channel (`bedfrac.new`, output/bed_profile_file).
@@ -44,7 +46,9 @@
 #include "engine/output/timeo_file.h"
 #include "engine/sediment/bed_change.h"
 #include "engine/sediment/bed_concentration.h"
+#include "engine/sediment/bed_exchange.h"
 #include "engine/sediment/column_sediment.h"
+#include "engine/sediment/layer_slides.h"
 #include "engine/sediment/morphology_fractions.h"
 #include "engine/sediment/sediment_coefficients.h"
 #include "engine/sediment/sediment_fluxes.h"
@@ -292,28 +296,6 @@ void step_sources(int l)
             for (int k = k1; k <= k2; ++k) source[i][j][k] += cell_volume(i, j, k) / TimeStep * model.old[l][i][j][k];
 }
 
-// The bed cell of every water column: at least what it holds when the bed
-// only takes what settles (c_nb), and up to the equilibrium of the bed
-// (fraction times the formula's concentration) as far as the size's stock in
-// the active layer reaches within the step (c_sup).
-void bed_cells(int l)
-{
-    const Field3 c = conc[l];
-    water_columns([&](int i, int j) {
-        const double area = m_armap[i][j], storage = cell_volume(i, j, 2) / TimeStep;
-        const double B = horizontal_terms(c, i, j, 2) + at[l][i][j][2] * c[i][j][3] + source[i][j][2];
-        const double c_nb = B / ap[l][i][j][2];
-        const double S = horizontal_outflow_coefficients(i, j, 2) + ab[l][i][j][3];
-        const double stock = area * bedgrain[l][i][j] * bedgrain[0][i][j] * ConvCoef / TimeStep;
-        const double c_sup = (B + stock) / (S + storage);
-        const double c_eq = bedgrain[l][i][j] * c[i][j][0];
-        double c2 = std::max(c_nb, std::min(c_eq, c_sup));
-        if (c2 < Negligible) c2 = 0.0;
-        c[i][j][2] = c2;
-        c[i][j][1] = c2;  // the bed face shows the bed cell's value
-    });
-}
-
 // Under the second-order scheme (F 27 1) only values of negligible size: its
 // undershoots belong to its conservative solution.
 void clear_negligible(int l)
@@ -333,12 +315,13 @@ void outflow_ghost_row(int l)
         for (int k = 3; k <= znumber; ++k) conc[l][xnumber + 1][j][k] = conc[l][xnumber][j][k];
 }
 
-// iter_morph passes over the sizes, each one solve of the transient
-// equation and the bed cells.
+// iter_morph passes, each one solve of the transient equation of every
+// size, then the bed cells of all sizes together (bed_exchange.h): the
+// sizes share the active layer.
 void solve_sediment()
 {
     const bool lines = !second_order_sediment() && FlagSedimSolver == 1;
-    for (int n = 0; n < iter_morph; ++n)
+    for (int n = 0; n < iter_morph; ++n) {
         for (int l = 1; l <= sizes(); ++l) {
             indexl = l;
             step_sources(l);
@@ -347,9 +330,10 @@ void solve_sediment()
             else
                 gauss_seidel_size(l);
             clear_negligible(l);
-            bed_cells(l);
             outflow_ghost_row(l);
         }
+        set_bed_cells();
+    }
 }
 
 // The same for the depth-averaged sediment: one solve of every column, the
@@ -365,22 +349,6 @@ void solve_column_sediment()
             column_gauss_seidel_size(l);
             limit_column_pickup(l);
         }
-}
-
-// A cell steeper than the avalanche limit has had its corners moved: its
-// layers follow the sediment now above the fixed bed, the active layer full
-// first, with the fractions it had.
-void layers_after_avalanche()
-{
-    const double limit = std::cos(std::atan(AngleAvalanche));
-    water_columns([limit](int i, int j) {
-        const double nx = m_vec_z[i][j][1][0], ny = m_vec_z[i][j][1][1], nz = m_vec_z[i][j][1][2];
-        const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-        if (length <= 0.0 || std::fabs(nz) / length >= limit) return;
-        const double t = corner_mean(i, j, [](int a, int b) { return std::max(zval[a][b][0] - Surfaces[3][a][b], 0.0); });
-        bedgrain[0][i][j] = std::min(t, maxgrain);
-        BedGrainOriginal[0][i][j] = t - bedgrain[0][i][j];
-    });
 }
 
 void report_balances(const Totals& totals, long step, const Balance& b)
@@ -482,14 +450,15 @@ bool time_step(Totals& totals, long step, long steps)
         bedlevchange[0][i][j] = AccBedChange * sum;
         b.bedmove += bedlevchange[0][i][j] * m_armap[i][j] * ConvCoef;
         BedChangeTotal[i][j] += bedlevchange[0][i][j];
+        BedMove[i][j] = BedChangeTotal[i][j];  // the plots show the call so far, as the log does
     });
     if (Hydrostatic != 2 && Hydrostatic != 5) {
         bedchange();
+        slide_layers();  // the grains go where avalanches and smoothing took the bed
         keep_sediment_in_moved_cells(totals, false);
     } else {
         b.bedmove = 0.0;  // a frozen bed is not moved
     }
-    if (IterAvalanche > 0 && IterAvalanche != 200) layers_after_avalanche();
     if (model.columns()) spread_column_sediment();
 
     boundary_values(flow_layers());
@@ -565,8 +534,6 @@ void transient_morphology(bool columns)
     BedRecIter = 1;
     Totals totals;
     default_minimum_depth();
-    maxgrain = 0.0;
-    for (int l = 1; l <= L; ++l) maxgrain = std::max(maxgrain, gsize[l]);
     {
         Boogie log;
         log.require(-3);
@@ -594,6 +561,8 @@ void transient_morphology(bool columns)
         water_columns([&](int i, int j) { volume += 2.0 * m_dist_z[i][j][0] * m_armap[i][j]; });
         log.print("Volume of geometry: %e qubic meters\n", volume);
         log.print("Bed concentration flags: %d %d %d %d %d %d\n", BedFlags[0], BedFlags[1], BedFlags[2], BedFlags[3], BedFlags[4], BedFlags[5]);
+        log.print(maxgrain != 0.0 ? "Active layer: %g m thick (F 106)\n" : "Active layer: %g m thick (the largest grain; F 106 sets it)\n",
+                  active_layer_thickness());
         if (BedLoadVectorFlag > 0) log.print("The bed-load direction terms of F 78 are not built: the bed load follows the suspended equations\n");
     }
     if (BedFlags[0] == 2)

@@ -126,9 +126,9 @@ TEST(TransientMorphologyCase, EverySizeKeepsItsVolumeOverAHundredStepsOfAMovingB
     for (const std::string scheme : {"", "F 27 1\n"}) {
         SCOPED_TRACE(scheme.empty() ? "power law" : "second-order upwind");
         test::CaseFolder folder;
-        // Two sands fed far below and near their capacity: the finer one is taken
-        // from the bed, the coarser one settles.
-        const std::string sands = "S 1 0.0002 0.025\nS 2 0.0006 0.08\nN 1 1 0.5\nN 1 2 0.5\nB 1 1 31 1 4\nI 1 0.5\nI 2 2.0\n" + scheme;
+        // Two sands fed far below and above their capacity: the finer one is
+        // taken from the bed, the coarser one settles.
+        const std::string sands = "S 1 0.0002 0.025\nS 2 0.0006 0.08\nN 1 1 0.5\nN 1 2 0.5\nB 1 1 31 1 4\nI 1 0.5\nI 2 5.0\n" + scheme;
         steady_flow(sands);
         run_letter_observer = note_suspended;
         const int status = test::run_case(channel(sands + transient(100, 30.0, 60)));
