@@ -194,27 +194,39 @@ void start_bed_layers(bool depth_averaged)
 namespace {
 
 // The bed of every water column from what each size settled in it over the
-// step, settled(l, i, j) in m3/s of sediment (negative: picked up).
-template <class Settled>
-void update_bed(Settled settled)
+// step, settled(l, i, j) in m3/s of sediment (negative: picked up), all
+// taken before any column changes.  A size that left a column by more than
+// the column held of it (a bed cell that the last pass of the solver left
+// above what the bed could give) is given back by the water it came into:
+// give_back(l, i, j, volume) takes that sediment volume, m3, out of the
+// bed cell (or the column of the depth-averaged sediment).
+template <class Settled, class GiveBack>
+void update_bed(Settled settled, GiveBack give_back)
 {
     const int L = sizes();
     const double dt = TimeStep, thickness = active_layer_thickness();
     if (Hydrostatic != 2)
         for (int i = 2; i <= xnumber; ++i)
             for (int j = 2; j <= ynumber; ++j) BedMove[i][j] = 0.0;
+    for (int i = 2; i <= xnumber; ++i)
+        for (int j = 2; j <= ynumber; ++j)
+            for (int l = 0; l <= L; ++l) bedlevchange[l][i][j] = OBlok[i][j][2] != 0 && l > 0 ? dt * settled(l, i, j) / (ConvCoef * m_armap[i][j]) : 0.0;
 
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j) {
-            for (int l = 0; l <= L; ++l) bedlevchange[l][i][j] = 0.0;
             if (OBlok[i][j][2] == 0) continue;
             const double area = m_armap[i][j];
             const double before = BedMove[i][j];
             double delta[SizeCapacity] = {};
             for (int l = 1; l <= L; ++l) {
-                delta[l] = dt * settled(l, i, j) / (ConvCoef * area);
+                const double held = bedgrain[l][i][j] * bedgrain[0][i][j] + BedGrainOriginal[l][i][j] * BedGrainOriginal[0][i][j];
+                delta[l] = bedlevchange[l][i][j];
+                if (delta[l] < -held - NoChange) {
+                    const double excess = -held - delta[l], returned = give_back(l, i, j, excess * ConvCoef * area) / (ConvCoef * area);
+                    delta[l] += returned;
+                    bedlevchange[l][i][j] = delta[l];
+                }
                 BedMove[i][j] += delta[l];
-                bedlevchange[l][i][j] = delta[l];
             }
 
             BedColumn column;
@@ -255,28 +267,45 @@ void update_bed(Settled settled)
         }
 }
 
+// What a cell (or column) of volume `volume` holding concentration c can
+// give back of `wanted` m3 of sediment; c is lowered by what it gives.
+double take_from(double& c, double volume, double wanted)
+{
+    const double given = std::clamp(wanted, 0.0, std::max(c, 0.0) * volume);
+    c -= given / volume;
+    return given;
+}
+
 }  // namespace
 
 void morphology_fractions()
 {
     // What the bed cell lost downwards: the imbalance of its transient
     // equation, V the bed cell's volume.
-    update_bed([](int l, int i, int j) {
-        const double storage = 2.0 * m_armap[i][j] * m_dist_z[i][j][2] / TimeStep;
-        const CellExchange e = cell_exchange(l, i, j, 2);
-        return e.in + storage * conc_old[l][i][j][2] - (e.out_coefficients + storage) * conc[l][i][j][2];
-    });
+    update_bed(
+        [](int l, int i, int j) {
+            const double storage = 2.0 * m_armap[i][j] * m_dist_z[i][j][2] / TimeStep;
+            const CellExchange e = cell_exchange(l, i, j, 2);
+            return e.in + storage * conc_old[l][i][j][2] - (e.out_coefficients + storage) * conc[l][i][j][2];
+        },
+        [](int l, int i, int j, double wanted) {
+            const double given = take_from(conc[l][i][j][2], 2.0 * m_armap[i][j] * m_dist_z[i][j][2], wanted);
+            conc[l][i][j][1] = conc[l][i][j][2];
+            return given;
+        });
 }
 
 void morphology2_fractions()
 {
     // What the column lost to the bed: the imbalance of its transient
     // equation without the bed exchange, V the column's volume.
-    update_bed([](int l, int i, int j) {
-        const double storage = 2.0 * m_armap[i][j] * m_dist_z[i][j][0] / TimeStep;
-        const CellExchange e = column_exchange(l, i, j);
-        return e.in + storage * conc2D_old[l][i][j][0] - (e.out_coefficients + storage) * conc2D[l][i][j][0];
-    });
+    update_bed(
+        [](int l, int i, int j) {
+            const double storage = 2.0 * m_armap[i][j] * m_dist_z[i][j][0] / TimeStep;
+            const CellExchange e = column_exchange(l, i, j);
+            return e.in + storage * conc2D_old[l][i][j][0] - (e.out_coefficients + storage) * conc2D[l][i][j][0];
+        },
+        [](int l, int i, int j, double wanted) { return take_from(conc2D[l][i][j][0], 2.0 * m_armap[i][j] * m_dist_z[i][j][0], wanted); });
 }
 
 }  // namespace zefra

@@ -4,7 +4,8 @@
 // Reads conc, conc_old (conc2D, conc2D_old for the depth-averaged sediment),
 // the sediment coefficients, the geometry, the link tables, TimeStep,
 // ConvCoef, maxgrain (F 106), gsize, Hydrostatic; writes bedgrain,
-// BedGrainOriginal, BedMove, bedlevchange and the log.
+// BedGrainOriginal, BedMove, bedlevchange and the log, and the bed cells
+// (columns) of sizes that left a column by more than it held (see below).
 #pragma once
 
 #include "engine/state/state_sediment.h"
@@ -51,6 +52,9 @@ void start_bed_layers(bool depth_averaged);
 
 // One transient step: the per-size bed changes of every water column from
 // the balance of its bed cell (bedlevchange[l], BedMove), and the layers.
+// A size that the balance takes from a column beyond all the column holds
+// of it is taken back out of the bed cell, as far as that holds it, so the
+// layers never hold less than nothing and every grain is kept.
 void morphology_fractions();
 
 // The same for the depth-averaged sediment: the per-size changes from the

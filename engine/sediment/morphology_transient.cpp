@@ -71,6 +71,7 @@ namespace {
 constexpr double Negligible = 1e-30;      // concentrations below this are 0
 constexpr double UnstableBedConc = 0.5;   // bed concentrations are held at this
 constexpr double ReportedMove = 1e-5;     // m: smaller bed changes are not listed
+constexpr double OpenBalance = 1e-4;      // a step's sediment defect above this share of what moved is reported
 
 int sizes()
 {
@@ -155,7 +156,8 @@ struct SizeBalance {
 };
 
 struct Totals {
-    long steps = 0;
+    long steps = 0, open_steps = 0;  // open: steps whose sediment did not balance
+    double worst_open = 0.0;         // the largest defect of those, as a share of what moved
     Balance total;
     SizeBalance size[SizeCapacity];
     // The cell volumes the concentrations belong to.
@@ -429,20 +431,24 @@ bool time_step(Totals& totals, long step, long steps)
     std::vector<BorderFluxes> exchange(static_cast<std::size_t>(L) + 1);
     for (int l = 1; l <= L; ++l) {
         exchange[l] = border_fluxes(model.now[l], l, model.layers);
-        const double susp = suspended_volume(model.now, l) - suspended_volume(model.old, l);
         SizeBalance& s = totals.size[l];
         s.in += exchange[l].in() * TimeStep;
         s.out += exchange[l].out() * TimeStep;
-        s.susp += susp;
         b.in += exchange[l].in() * TimeStep;
         b.out += exchange[l].out() * TimeStep;
-        b.susp += susp;
     }
 
     if (model.columns())
         morphology2_fractions();
     else
         morphology_fractions();
+    // What the water holds after the bed took its share (and gave back what
+    // a column did not hold).
+    for (int l = 1; l <= L; ++l) {
+        const double susp = suspended_volume(model.now, l) - suspended_volume(model.old, l);
+        totals.size[l].susp += susp;
+        b.susp += susp;
+    }
     water_columns([&](int i, int j) {
         double sum = 0.0;
         for (int l = 1; l <= L; ++l) sum += bedlevchange[l][i][j];
@@ -467,6 +473,17 @@ bool time_step(Totals& totals, long step, long steps)
 
     totals.total.add(b);
     ++totals.steps;
+    // The size equations of a step that do not converge within the F 4
+    // passes leave its sediment out of balance: on long steps they need more.
+    const double moved = b.in + b.out + std::fabs(b.susp) + std::fabs(b.bedch);
+    if (moved > 0.0 && std::fabs(b.continuity_defect()) > OpenBalance * moved) {
+        if (totals.open_steps == 0)
+            log_append("Warning: the sediment of time step %ld does not balance (defect %e qubic meters, %.2e of what moved): %d passes (F 4) do "
+                       "not converge a step of %g s\n",
+                       step, b.continuity_defect(), std::fabs(b.continuity_defect()) / moved, iter_morph, TimeStep);
+        ++totals.open_steps;
+        totals.worst_open = std::max(totals.worst_open, std::fabs(b.continuity_defect()) / moved);
+    }
     note_volumes(totals);
     if (FlagPrint == 0 || step == steps - 1) report_balances(totals, step, b);
 
@@ -509,6 +526,13 @@ void finish(const Totals& totals, double started)
     }
     write_bed_profile();
     gFlagSedim = 0;
+    if (totals.open_steps > 0) {
+        log_append("Warning: the sediment of %ld of %ld time steps did not balance, by up to %.2e of what moved: more passes (F 4) or shorter "
+                   "steps (F 33) close it\n",
+                   totals.open_steps, totals.steps, totals.worst_open);
+        account_warning("the sediment of %ld of %ld time steps did not balance (up to %.1e of what moved): more F 4 passes or shorter steps",
+                        totals.open_steps, totals.steps, totals.worst_open);
+    }
     if (started < 0.0)
         account_step("S computed %ld time steps of the depth-averaged sediment to %g s, the bed moved by at most %.3g m (%.3g m3 in all)", totals.steps,
                      stime, largest, moved);
