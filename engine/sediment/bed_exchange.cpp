@@ -13,9 +13,10 @@
 //
 // so that c_l = c_bed,l (f_l t + g_l R + settle_l) / (T + per_conc_l c_bed,l),
 // between what merely settles (floor) and the whole stock of the size.  Each
-// c_l falls as the assumed D rises, so sum D_l(D) - D changes sign once
-// between "everything eroded" and "everything settled": the root is found by
-// false position with the Illinois correction.  Taking the fractions at the
+// c_l falls as the assumed D rises; sum D_l(D) - D is positive when
+// everything is assumed eroded and not positive when everything is assumed
+// settled, and the root between is found by false position with the
+// Illinois correction.  Taking the fractions at the
 // start of the step instead lets a long step empty the active layer of a
 // size in one step and refill it the next.
 #include "engine/sediment/bed_exchange.h"

@@ -26,7 +26,7 @@ struct BedCellSize {
 // formula's equilibrium with the fraction the active layer has after the
 // step's exchange (never below `floor`, and no more picked up than the
 // column holds of the size), the layers changed as update_layers changes
-// them.  The step's total bed change is the one root of a monotone balance,
+// them.  The step's total bed change is the root of the column's balance,
 // found by bracketed iteration; the fractions then stay in [0, 1] for every
 // step length, and the mixture cannot swing from step to step as it does
 // when the equilibrium follows the fractions at the start of a long step.
