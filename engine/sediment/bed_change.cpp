@@ -227,6 +227,7 @@ void exchange(NodeValues& area, NodeIndex high, NodeIndex low, double drop)
     if (drop <= 0.0 || a_low <= 0.0) return;
     move_node(high, -drop);
     move_node(low, drop * a_high / a_low);
+    BedSlides.push_back({high.i, high.j, low.i, low.j, drop, drop * a_high / a_low});
 }
 
 // Corner pairs whose level difference exceeds AngleAvalanche times their
@@ -376,6 +377,7 @@ void bedchange()
     Boogie log;
     log.require(-3);
     default_minimum_depth();
+    BedSlides.clear();
     std::vector<double> before(static_cast<std::size_t>(xnumber + 2) * (ynumber + 2));
     for (int i = 1; i <= xnumber; ++i)
         for (int j = 1; j <= ynumber; ++j) before[static_cast<std::size_t>(i) * (ynumber + 2) + j] = zval[i][j][0];

@@ -4,7 +4,7 @@
 // smoothed, and the geometry is rebuilt.
 // Reads bedlevchange[0], OBlok, m_armap, xval, yval, Surfaces[3], stime (steady)
 // or TimeStep (transient), the F 56, F 144, F 151 settings and FlagTSC,
-// FlagTFS; writes zval, Surfaces[1], the geometry arrays (metric, smetric),
+// FlagTFS; writes zval, Surfaces[1], BedSlides, the geometry arrays (metric, smetric),
 // the ghost velocities of both ends, the face fluxes of an existing flow,
 // Pres (transient free surface) and, through output/bed_change_file and
 // output/grid_file, `loggfil` and `koordina.new` (steady runs).
@@ -25,7 +25,9 @@ namespace zefra {
 //    moves (znumber, or the G 23 lower fixed level).
 //  - Slopes steeper than AngleAvalanche avalanche with the volume kept
 //    (IterAvalanche 1 ... 99 passes over corner pairs; 200 the plane method);
-//    FlagBedSmooth smooths the bed over stime (steady) or TimeStep.
+//    FlagBedSmooth smooths the bed over stime (steady) or TimeStep.  What
+//    the corner pairs and the smoothing move from node to node is listed in
+//    BedSlides, so that the bed layers can follow (layer_slides.h).
 //  - Transient free surface (FlagTSC 1 or 2, FlagTFS 1): the pressure follows the
 //    moved cells.  Steady runs (FlagTSC 0) append the change to `loggfil` and
 //    write `koordina.new`; transient runs write neither.

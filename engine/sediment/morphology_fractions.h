@@ -3,8 +3,9 @@
 // stores older deposits and refills the active layer when the bed erodes.
 // Reads conc, conc_old (conc2D, conc2D_old for the depth-averaged sediment),
 // the sediment coefficients, the geometry, the link tables, TimeStep,
-// ConvCoef, maxgrain, Hydrostatic; writes bedgrain,
-// BedGrainOriginal, BedMove, bedlevchange and the log.
+// ConvCoef, maxgrain (F 106), gsize, Hydrostatic; writes bedgrain,
+// BedGrainOriginal, BedMove, bedlevchange and the log, and the bed cells
+// (columns) of sizes that left a column by more than it held (see below).
 #pragma once
 
 #include "engine/state/state_sediment.h"
@@ -36,8 +37,12 @@ struct LayerStep {
 // is kept.
 LayerStep update_layers(BedColumn& column, const double* delta, int sizes, double max_active);
 
+// Thickness of the active layer, m of bed: F 106 when given (its magnitude),
+// else the largest grain diameter.
+double active_layer_thickness();
+
 // The layers of every column from the sediment above the non-erodible
-// surface (Surfaces[3]): an active layer of at most maxgrain, the rest
+// surface (Surfaces[3]): an active layer of at most active_layer_thickness(), the rest
 // inactive; an inactive layer never given a composition takes the active one.
 // A thickness within 1e-9 m of zero counts as zero (rounding of a bed eroded
 // to the fixed level); a negative one stops the run (-44, or -45 for the
@@ -47,6 +52,9 @@ void start_bed_layers(bool depth_averaged);
 
 // One transient step: the per-size bed changes of every water column from
 // the balance of its bed cell (bedlevchange[l], BedMove), and the layers.
+// A size that the balance takes from a column beyond all the column holds
+// of it is taken back out of the bed cell, as far as that holds it, so the
+// layers never hold less than nothing and every grain is kept.
 void morphology_fractions();
 
 // The same for the depth-averaged sediment: the per-size changes from the

@@ -5,9 +5,11 @@
 //   solves the flow for one step (not with F 68 2: the flow stays frozen),
 //   recomputes the bed concentrations of the transport formula,
 //   solves the transient equation of every size with its storage term, the
-//     bed cell set between what settles and what the bed can give,
-//   turns each bed cell's imbalance into the change of the bed layers and
-//     moves the bed by it, and
+//     bed cell at the equilibrium of the active layer the step leaves
+//     (bed_exchange.h), between what settles and what the bed can give,
+//   turns each bed cell's imbalance into the change of the bed layers,
+//     moves the bed by it and lets the layers follow what avalanches and
+//     smoothing moved (layer_slides.h), and
 //   keeps running volume balances of every size.
 // At the end it writes the restart files, the plot files and the inactive
 // layer along the middle of the channel (`bedfrac.new`, output/bed_profile_file).
@@ -44,7 +46,9 @@
 #include "engine/output/timeo_file.h"
 #include "engine/sediment/bed_change.h"
 #include "engine/sediment/bed_concentration.h"
+#include "engine/sediment/bed_exchange.h"
 #include "engine/sediment/column_sediment.h"
+#include "engine/sediment/layer_slides.h"
 #include "engine/sediment/morphology_fractions.h"
 #include "engine/sediment/sediment_coefficients.h"
 #include "engine/sediment/sediment_fluxes.h"
@@ -67,6 +71,7 @@ namespace {
 constexpr double Negligible = 1e-30;      // concentrations below this are 0
 constexpr double UnstableBedConc = 0.5;   // bed concentrations are held at this
 constexpr double ReportedMove = 1e-5;     // m: smaller bed changes are not listed
+constexpr double OpenBalance = 1e-4;      // a step's sediment defect above this share of what moved is reported
 
 int sizes()
 {
@@ -151,7 +156,8 @@ struct SizeBalance {
 };
 
 struct Totals {
-    long steps = 0;
+    long steps = 0, open_steps = 0;  // open: steps whose sediment did not balance
+    double worst_open = 0.0;         // the largest defect of those, as a share of what moved
     Balance total;
     SizeBalance size[SizeCapacity];
     // The cell volumes the concentrations belong to.
@@ -292,28 +298,6 @@ void step_sources(int l)
             for (int k = k1; k <= k2; ++k) source[i][j][k] += cell_volume(i, j, k) / TimeStep * model.old[l][i][j][k];
 }
 
-// The bed cell of every water column: at least what it holds when the bed
-// only takes what settles (c_nb), and up to the equilibrium of the bed
-// (fraction times the formula's concentration) as far as the size's stock in
-// the active layer reaches within the step (c_sup).
-void bed_cells(int l)
-{
-    const Field3 c = conc[l];
-    water_columns([&](int i, int j) {
-        const double area = m_armap[i][j], storage = cell_volume(i, j, 2) / TimeStep;
-        const double B = horizontal_terms(c, i, j, 2) + at[l][i][j][2] * c[i][j][3] + source[i][j][2];
-        const double c_nb = B / ap[l][i][j][2];
-        const double S = horizontal_outflow_coefficients(i, j, 2) + ab[l][i][j][3];
-        const double stock = area * bedgrain[l][i][j] * bedgrain[0][i][j] * ConvCoef / TimeStep;
-        const double c_sup = (B + stock) / (S + storage);
-        const double c_eq = bedgrain[l][i][j] * c[i][j][0];
-        double c2 = std::max(c_nb, std::min(c_eq, c_sup));
-        if (c2 < Negligible) c2 = 0.0;
-        c[i][j][2] = c2;
-        c[i][j][1] = c2;  // the bed face shows the bed cell's value
-    });
-}
-
 // Under the second-order scheme (F 27 1) only values of negligible size: its
 // undershoots belong to its conservative solution.
 void clear_negligible(int l)
@@ -333,12 +317,13 @@ void outflow_ghost_row(int l)
         for (int k = 3; k <= znumber; ++k) conc[l][xnumber + 1][j][k] = conc[l][xnumber][j][k];
 }
 
-// iter_morph passes over the sizes, each one solve of the transient
-// equation and the bed cells.
+// iter_morph passes, each one solve of the transient equation of every
+// size, then the bed cells of all sizes together (bed_exchange.h): the
+// sizes share the active layer.
 void solve_sediment()
 {
     const bool lines = !second_order_sediment() && FlagSedimSolver == 1;
-    for (int n = 0; n < iter_morph; ++n)
+    for (int n = 0; n < iter_morph; ++n) {
         for (int l = 1; l <= sizes(); ++l) {
             indexl = l;
             step_sources(l);
@@ -347,9 +332,10 @@ void solve_sediment()
             else
                 gauss_seidel_size(l);
             clear_negligible(l);
-            bed_cells(l);
             outflow_ghost_row(l);
         }
+        set_bed_cells();
+    }
 }
 
 // The same for the depth-averaged sediment: one solve of every column, the
@@ -365,22 +351,6 @@ void solve_column_sediment()
             column_gauss_seidel_size(l);
             limit_column_pickup(l);
         }
-}
-
-// A cell steeper than the avalanche limit has had its corners moved: its
-// layers follow the sediment now above the fixed bed, the active layer full
-// first, with the fractions it had.
-void layers_after_avalanche()
-{
-    const double limit = std::cos(std::atan(AngleAvalanche));
-    water_columns([limit](int i, int j) {
-        const double nx = m_vec_z[i][j][1][0], ny = m_vec_z[i][j][1][1], nz = m_vec_z[i][j][1][2];
-        const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-        if (length <= 0.0 || std::fabs(nz) / length >= limit) return;
-        const double t = corner_mean(i, j, [](int a, int b) { return std::max(zval[a][b][0] - Surfaces[3][a][b], 0.0); });
-        bedgrain[0][i][j] = std::min(t, maxgrain);
-        BedGrainOriginal[0][i][j] = t - bedgrain[0][i][j];
-    });
 }
 
 void report_balances(const Totals& totals, long step, const Balance& b)
@@ -461,20 +431,24 @@ bool time_step(Totals& totals, long step, long steps)
     std::vector<BorderFluxes> exchange(static_cast<std::size_t>(L) + 1);
     for (int l = 1; l <= L; ++l) {
         exchange[l] = border_fluxes(model.now[l], l, model.layers);
-        const double susp = suspended_volume(model.now, l) - suspended_volume(model.old, l);
         SizeBalance& s = totals.size[l];
         s.in += exchange[l].in() * TimeStep;
         s.out += exchange[l].out() * TimeStep;
-        s.susp += susp;
         b.in += exchange[l].in() * TimeStep;
         b.out += exchange[l].out() * TimeStep;
-        b.susp += susp;
     }
 
     if (model.columns())
         morphology2_fractions();
     else
         morphology_fractions();
+    // What the water holds after the bed took its share (and gave back what
+    // a column did not hold).
+    for (int l = 1; l <= L; ++l) {
+        const double susp = suspended_volume(model.now, l) - suspended_volume(model.old, l);
+        totals.size[l].susp += susp;
+        b.susp += susp;
+    }
     water_columns([&](int i, int j) {
         double sum = 0.0;
         for (int l = 1; l <= L; ++l) sum += bedlevchange[l][i][j];
@@ -482,14 +456,15 @@ bool time_step(Totals& totals, long step, long steps)
         bedlevchange[0][i][j] = AccBedChange * sum;
         b.bedmove += bedlevchange[0][i][j] * m_armap[i][j] * ConvCoef;
         BedChangeTotal[i][j] += bedlevchange[0][i][j];
+        BedMove[i][j] = BedChangeTotal[i][j];  // the plots show the call so far, as the log does
     });
     if (Hydrostatic != 2 && Hydrostatic != 5) {
         bedchange();
+        slide_layers();  // the grains go where avalanches and smoothing took the bed
         keep_sediment_in_moved_cells(totals, false);
     } else {
         b.bedmove = 0.0;  // a frozen bed is not moved
     }
-    if (IterAvalanche > 0 && IterAvalanche != 200) layers_after_avalanche();
     if (model.columns()) spread_column_sediment();
 
     boundary_values(flow_layers());
@@ -498,6 +473,17 @@ bool time_step(Totals& totals, long step, long steps)
 
     totals.total.add(b);
     ++totals.steps;
+    // The size equations of a step that do not converge within the F 4
+    // passes leave its sediment out of balance: on long steps they need more.
+    const double moved = b.in + b.out + std::fabs(b.susp) + std::fabs(b.bedch);
+    if (moved > 0.0 && std::fabs(b.continuity_defect()) > OpenBalance * moved) {
+        if (totals.open_steps == 0)
+            log_append("Warning: the sediment of time step %ld does not balance (defect %e qubic meters, %.2e of what moved): %d passes (F 4) do "
+                       "not converge a step of %g s\n",
+                       step, b.continuity_defect(), std::fabs(b.continuity_defect()) / moved, iter_morph, TimeStep);
+        ++totals.open_steps;
+        totals.worst_open = std::max(totals.worst_open, std::fabs(b.continuity_defect()) / moved);
+    }
     note_volumes(totals);
     if (FlagPrint == 0 || step == steps - 1) report_balances(totals, step, b);
 
@@ -540,6 +526,13 @@ void finish(const Totals& totals, double started)
     }
     write_bed_profile();
     gFlagSedim = 0;
+    if (totals.open_steps > 0) {
+        log_append("Warning: the sediment of %ld of %ld time steps did not balance, by up to %.2e of what moved: more passes (F 4) or shorter "
+                   "steps (F 33) close it\n",
+                   totals.open_steps, totals.steps, totals.worst_open);
+        account_warning("the sediment of %ld of %ld time steps did not balance (up to %.1e of what moved): more F 4 passes or shorter steps",
+                        totals.open_steps, totals.steps, totals.worst_open);
+    }
     if (started < 0.0)
         account_step("S computed %ld time steps of the depth-averaged sediment to %g s, the bed moved by at most %.3g m (%.3g m3 in all)", totals.steps,
                      stime, largest, moved);
@@ -565,8 +558,6 @@ void transient_morphology(bool columns)
     BedRecIter = 1;
     Totals totals;
     default_minimum_depth();
-    maxgrain = 0.0;
-    for (int l = 1; l <= L; ++l) maxgrain = std::max(maxgrain, gsize[l]);
     {
         Boogie log;
         log.require(-3);
@@ -594,6 +585,8 @@ void transient_morphology(bool columns)
         water_columns([&](int i, int j) { volume += 2.0 * m_dist_z[i][j][0] * m_armap[i][j]; });
         log.print("Volume of geometry: %e qubic meters\n", volume);
         log.print("Bed concentration flags: %d %d %d %d %d %d\n", BedFlags[0], BedFlags[1], BedFlags[2], BedFlags[3], BedFlags[4], BedFlags[5]);
+        log.print(maxgrain != 0.0 ? "Active layer: %g m thick (F 106)\n" : "Active layer: %g m thick (the largest grain; F 106 sets it)\n",
+                  active_layer_thickness());
         if (BedLoadVectorFlag > 0) log.print("The bed-load direction terms of F 78 are not built: the bed load follows the suspended equations\n");
     }
     if (BedFlags[0] == 2)

@@ -2,6 +2,8 @@
 // formula, bed-change controls and the switches of the morphology drivers.
 #pragma once
 
+#include <vector>
+
 #include "engine/common/grain_sizes.h"
 
 namespace zefra {
@@ -88,6 +90,14 @@ inline int BedLoadVectorFlag = 0;        // F 78: allocates aeb ... asb
 inline double BedLoadVectorParam = 0.0;
 inline int IterAvalanche = 0;            // F 56
 inline double AngleAvalanche = 1.0;
+// Sediment that one bed change moved from a grid node to a neighbouring one
+// (avalanche passes, bed smoothing), in the order moved: node (high_i,
+// high_j) fell by `drop`, node (low_i, low_j) rose by `rise`, m.
+struct BedSlide {
+    int high_i, high_j, low_i, low_j;
+    double drop, rise;
+};
+inline std::vector<BedSlide> BedSlides;  // of the last bed change
 inline double BedCritTanSlopeUp = 1.23;  // F 109
 inline double BedCritTanSlopeDown = 0.78;
 inline double BedCritMinDamp = 0.2;

@@ -131,7 +131,9 @@ TEST(BedLayers, StartUpSplitsTheSedimentAboveTheFixedBed)
     for (int i = 2; i <= 5; ++i)
         for (int j = 2; j <= 5; ++j) bedgrain[1][i][j] = 0.4, bedgrain[2][i][j] = 0.6;
     ASSERT_FALSE(test::exit_status([] { start_bed_layers(false); }).has_value()) << test::log_tail();
-    EXPECT_EQ(maxgrain, 0.02);
+    // Without F 106 the active layer is one largest grain thick.
+    EXPECT_EQ(maxgrain, 0.0);
+    EXPECT_EQ(active_layer_thickness(), 0.02);
     EXPECT_EQ(bedgrain[0][5][5], 0.02);
     EXPECT_NEAR(BedGrainOriginal[0][5][5], 0.48, 1e-12);
     EXPECT_EQ(BedGrainOriginal[2][5][5], 0.6);  // the bed's composition below
