@@ -26,6 +26,26 @@ OutputFile::~OutputFile()
     std::remove(temporary_.c_str());
 }
 
+namespace {
+
+[[noreturn]] void write_failed(const std::string& name, int error)
+{
+    log_append("Error writing file '%s': %s\n", name.c_str(), std::strerror(error));
+    set_statusf(mc_message, "cannot write file '%s' ", name.c_str());
+    end_run(-3);
+}
+
+}  // namespace
+
+void close_appended(std::FILE* fp, const char* name)
+{
+    if (!fp) return;
+    int error = std::ferror(fp) != 0 ? (errno != 0 ? errno : EIO) : 0;
+    errno = 0;
+    if (std::fclose(fp) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    if (error != 0) write_failed(name, error);
+}
+
 void OutputFile::commit()
 {
     if (!fp_) return;
@@ -38,9 +58,7 @@ void OutputFile::commit()
     if (error == 0 && std::rename(temporary_.c_str(), name_.c_str()) != 0) error = errno != 0 ? errno : EIO;
     if (error == 0) return;
     std::remove(temporary_.c_str());
-    log_append("Error writing file '%s': %s\n", name_.c_str(), std::strerror(error));
-    set_statusf(mc_message, "cannot write file '%s' ", name_.c_str());
-    end_run(-3);
+    write_failed(name_, error);
 }
 
 }  // namespace zefra

@@ -11,6 +11,12 @@
 
 namespace zefra {
 
+// Closes a file the engine appends to (the time series, the surface and
+// force logs); a write or close that failed logs "Error writing file
+// '<name>': <reason>", puts "cannot write file '<name>' " into mc_message and
+// ends the run with status -3, as a committed file does.
+void close_appended(std::FILE* fp, const char* name);
+
 class OutputFile {
 public:
     // Opens the temporary file for writing; is_open() tells whether it could.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "engine/common/output_file.h"
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
 #include "engine/state/fields.h"
@@ -34,7 +35,7 @@ void write_forces(Layers layers)
         }
         std::fprintf(fp, "Forces on block %d : %lg, %lg N in x and y direction\n", n, force[0], force[1]);
     }
-    std::fclose(fp);
+    close_appended(fp, ForceLogFile);
 }
 
 }  // namespace zefra

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/common/boogie.h"
+#include "engine/common/output_file.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
@@ -20,7 +21,7 @@ void write_surface_log()
     const int z = znumber, line = std::max(xnumber / 2, 1), middle = std::max(ynumber / 2, 1);
     for (int j = 1; j <= ynumber; ++j) std::fprintf(fp, "WL(%d,%d) = %e\n", line, j, zval[line][j][z]);
     for (int i = 1; i <= xnumber; ++i) std::fprintf(fp, "WL(%d,%d) = %e\n", i, middle, zval[i][middle][z]);
-    std::fclose(fp);
+    close_appended(fp, SurfaceLogFile);
 }
 
 }  // namespace zefra

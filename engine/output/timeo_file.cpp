@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "engine/common/output_file.h"
 #include "engine/common/physics.h"
 #include "engine/grid/layers.h"
 #include "engine/state/fields.h"
@@ -83,7 +84,7 @@ bool append_line(int active, Value value)
             if (value(TimePrint[active].points[n], v)) std::fprintf(fp, "%10.6e ", v);
         }
     std::fprintf(fp, "\n");
-    std::fclose(fp);
+    close_appended(fp, TimeSeriesOutputFile);
     return true;
 }
 

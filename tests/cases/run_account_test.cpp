@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "tests/support/case_folder.h"
@@ -84,6 +85,25 @@ TEST(RunAccount, AFailedWriteLeavesThePreviousResultAndEndsWithStatusMinus3)
     EXPECT_EQ(test::read_file("result"), complete);
     EXPECT_FALSE(test::file_exists("result.tmp"));
     EXPECT_NE(test::log_text().find("Error writing file 'result': "), std::string::npos) << test::log_text();
+}
+
+// Files the engine appends to lose no line silently: the time series of a
+// flood on a full disk ends the run with status -3 and names the file (its
+// write errors were ignored, and `timeo` stayed empty).
+TEST(RunAccount, AFullDiskUnderTheTimeSeriesEndsWithStatusMinus3)
+{
+    ZEFRA_HEAVY_CASE();
+    test::CaseFolder folder;
+    for (const char* file : {"control", "koordina", "timei"})
+        std::filesystem::copy_file(std::string(ZEFRA_SOURCE_DIR) + "/examples/flood_reach/" + file, file);
+    std::string control = test::read_file("control");
+    control.replace(control.find("K 1 2000 50000"), 14, "K 1 5 50000");
+    test::write_file("control", control);
+    std::filesystem::create_symlink("/dev/full", "timeo");
+    EXPECT_EQ(test::run_executable(), 253);
+    EXPECT_NE(test::log_text().find("Error writing file 'timeo': No space left on device\n"), std::string::npos) << test::log_tail();
+    EXPECT_NE(last_stderr_line().find("zefra: Error writing file 'timeo': No space left on device (exit status -3"), std::string::npos)
+        << last_stderr_line();
 }
 
 TEST(RunAccount, ResultWithoutCellLinesIsAMissingFile)

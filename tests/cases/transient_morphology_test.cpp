@@ -106,8 +106,15 @@ TEST_P(Armouring, ClearWaterArmoursABedOfSandAndGravel)
                 100.0 * worst, sand.outflow + sand.suspended, eroded);
 }
 
+std::string armour_case_name(const ::testing::TestParamInfo<ArmourCase>& info)
+{
+    const char* const names[] = {"Cells", "Columns", "ActiveLayerOfF106"};
+    return names[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(TransientMorphologyCase, Armouring,
-                         ::testing::Values(ArmourCase{"", 0.02, 100}, ArmourCase{"F 44 1\n", 0.02, 100}, ArmourCase{"F 106 0.05\n", 0.05, 250}));
+                         ::testing::Values(ArmourCase{"", 0.02, 100}, ArmourCase{"F 44 1\n", 0.02, 100}, ArmourCase{"F 106 0.05\n", 0.05, 250}),
+                         armour_case_name);
 
 // Two sands that the flow moves, 1 mm and 0.3 mm half and half, under clear
 // water for 6000 s over 1 m of sediment, in steps of 240, 60 and 15 s: the
