@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/common/boogie.h"
 #include "engine/input/data_sets.h"
@@ -22,6 +23,7 @@ namespace zefra {
 namespace {
 
 constexpr int HighestG = 50;
+constexpr double SmallestLevelStep = 0.01;  // G 3: per cent of the depth between two levels
 constexpr int SedSourceSizes = 10;   // concentrations kept per G 12 record
 constexpr int G16Levels = 39;        // levels a G 16 record holds (entries 1 ... 39)
 constexpr int G24Blanks = 10;        // blanks (or line ends) skipped before a G 24 character
@@ -77,6 +79,16 @@ void read_g3(S& s)
     int bad = znumber >= 1 ? check_levels(zdistrib, znumber) : 1;
     if (bad == 1) input_error("Input error for G 3 in control");
     if (bad == 2) input_error("Input error for G 3 in control - last number must be 100.0");
+    // Two levels together would give cells without height (status 24 at the
+    // first velocity field, naming only a cell).
+    for (int k = 2; k <= znumber; ++k)
+        if (zdistrib[k] - zdistrib[k - 1] < SmallestLevelStep) {
+            char message[200];
+            std::snprintf(message, sizeof message,
+                          "Input error for G 3 in control: the levels %g and %g %% lie closer than %g %% of the depth; cells need a height\n",
+                          zdistrib[k - 1], zdistrib[k], SmallestLevelStep);
+            input_error(message);
+        }
 }
 
 void read_point_source_values(S& s)

@@ -167,6 +167,7 @@ const NumberEntry w_data_sets[] = {
          s.scan(" %lf %lf %lf", &ManningInit, &discharge, &level);
          if (!in_range(ManningInit, 1, 180) || !in_range(discharge, 0.0, 1e15) || level > 10000)
              input_error("Input error for W 1 in control");
+         FlowDataRead = true;
      }},
     {2, read_w2},
     {3, read_w3},

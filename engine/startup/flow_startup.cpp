@@ -196,6 +196,9 @@ double openings(Boogie& log, double& flux_total)
     if (FlagTFS != 1 && std::fabs(flux_in - flux_out) / (flux_out + flux_in + 1e-6) > 1e-6) {
         log.print("Error in continuity, IO\n");
         log.print("FluxUt = %lf, FluxTot = %lf\n", flux_out, flux_in);
+        log.print("The G 7 openings let %g m3/s in and %g m3/s out: a steady flow needs as much out as in (a transient surface, F 36 1, "
+                  "lets a basin fill or drain)\n",
+                  flux_in / WaterDensity, flux_out / WaterDensity);
         end_run(1);
     }
     double momentum = 0.0;

@@ -238,6 +238,10 @@ void iterate_section(Boogie& log, int s, int p)
             log.print("increase the number of cross-sections for\n");
             log.print("calculation of water surface or decrease the\n");
             log.print("Manning's M value(s)\n");
+            if (!FlowDataRead)
+                log.print("No W 1 data set gives the start-up its Strickler coefficient, discharge and outflow level (W 1 M Q level)\n");
+            else
+                log.print("No water reaches cross-section %d from the outflow level %g m of W 1: raise that level or add W 2 sections\n", s, level);
             log.close();
             end_run(-1);
         }

@@ -75,6 +75,7 @@ void default_flow_settings()
 {
     ManningInit = 50.0;
     discharge = level = 0.0;
+    FlowDataRead = false;
 
     std::fill(std::begin(relax), std::end(relax), 0.0);
     relax[1] = relax[2] = relax[3] = 0.8;

@@ -8,6 +8,7 @@ namespace zefra {
 // W 1: initial Manning-Strickler coefficient, discharge and downstream level.
 inline double ManningInit = 50.0;
 inline double discharge = 0.0;
+inline bool FlowDataRead = false;  // a W 1 data set was read
 inline double level = 0.0;
 
 // Per-equation settings, indexed by the equation number.

@@ -106,6 +106,41 @@ TEST(RunAccount, AFullDiskUnderTheTimeSeriesEndsWithStatusMinus3)
         << last_stderr_line();
 }
 
+// An error's end line names what is wrong in the user's terms, not the
+// detail line logged before it ("FluxUt = 0.000000, FluxTot = …", "Manning's
+// M value(s)", "i=1 j=2 k=2").
+TEST(RunAccount, ErrorEndLinesNameTheError)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        int status;
+        const char* end_line;
+    };
+    const Case cases[] = {
+        {"F 24 0", "F 24 0\nF 2 W\nG 7 0 1 2 11 2 8 0 0 30.0 0 0 0", 1,
+         "zefra: The G 7 openings let 30 m3/s in and 0 m3/s out: a steady flow needs as much out as in (a transient surface, F 36 1, lets "
+         "a basin fill or drain) (exit status 1); see boogie"},
+        {"W 1 35 30.0 101.5", "F 2 W", 255,
+         "zefra: No W 1 data set gives the start-up its Strickler coefficient, discharge and outflow level (W 1 M Q level) (exit status -1, "
+         "seen by the shell as 255); see boogie"},
+        {"G 3 0 4 10", "G 3 0 0.0000001 10", 1,
+         "zefra: Input error for G 3 in control: the levels 0 and 1e-07 % lie closer than 0.01 % of the depth; cells need a height (exit "
+         "status 1); see boogie"},
+    };
+    for (const Case& c : cases) {
+        test::CaseFolder folder;
+        const std::string source = std::string(ZEFRA_SOURCE_DIR) + "/tests/cases/channel/";
+        for (const char* name : {"control", "koordina"}) std::filesystem::copy_file(source + name, name);
+        std::string control = test::read_file("control");
+        control.replace(control.find("K 1 2000 1000"), 13, "K 1 5 1000");
+        control.replace(control.find(c.from), std::string(c.from).size(), c.to);
+        test::write_file("control", control);
+        EXPECT_EQ(test::run_executable(), c.status) << c.to;
+        EXPECT_EQ(last_stderr_line(), c.end_line);
+    }
+}
+
 TEST(RunAccount, ResultWithoutCellLinesIsAMissingFile)
 {
     test::CaseFolder folder;

@@ -305,7 +305,10 @@ TEST(InitialSurface, StopsOfTheBackwaterComputation)
         EXPECT_EQ(start_channel(c, 35.0, 40.0, c.bed(c.x) + 1.0), -1);
         EXPECT_TRUE(test::log_ends_with("Error in initialization of water surface, section 41.\n"
                                         "Increase the downstream water surface or\nincrease the number of cross-sections for\n"
-                                        "calculation of water surface or decrease the\nManning's M value(s)\n"));
+                                        "calculation of water surface or decrease the\nManning's M value(s)\n"
+                                        "No water reaches cross-section 41 from the outflow level 1 m of W 1: raise that level or add W 2 "
+                                        "sections\n"))
+            << test::log_tail();
     }
 }
 
