@@ -147,7 +147,9 @@ TEST(Startup, OpeningsMustKeepContinuity)
 {
     test::CaseFolder folder;
     EXPECT_EQ(start("G 7 0 2 3 4 2 5 0 0 5.0 0 0 0\nG 7 1 -1 2 6 2 5 0 0 4.0 0 0 0\n"), 1);
-    EXPECT_TRUE(test::log_ends_with("Error in continuity, IO\nFluxUt = 4000.000000, FluxTot = 5000.000000\n"));
+    EXPECT_TRUE(test::log_ends_with("Error in continuity, IO\nFluxUt = 4000.000000, FluxTot = 5000.000000\nThe G 7 openings let 5 m3/s in and 4 "
+                                    "m3/s out: a steady flow needs as much out as in (a transient surface, F 36 1, lets a basin fill or "
+                                    "drain)\n"));
 }
 
 TEST(Startup, WallMarkers)
