@@ -7,6 +7,8 @@
 // between its bed and top by the G 3 distribution.
 #include "engine/input/xcyc_file.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,33 @@ bool read_nodes(TextScanner& file, Boogie& log, std::vector<double>& node)
     return false;
 }
 
+// Whether `koosurf` and `xcyc` come from one write of the grid: the top of
+// every node column in both, and its plan place, agree to the digits the
+// files carry (xcyc has five decimals).  A run killed between the two
+// renames leaves one file new and the other old.
+constexpr double PairTolerance = 2e-5;
+
+bool same_write(const SurfacePoints& s, const std::vector<double>& node, Boogie& log)
+{
+    const long block = static_cast<long>(xnumber) * ynumber * znumber;
+    long n = 0;
+    for (int i = 1; i <= xnumber; ++i)
+        for (int j = 1; j <= ynumber; ++j, n += znumber) {
+            const std::size_t p = plan(i, j);
+            const double top = node[2 * block + n + znumber - 1], x = node[n], y = node[block + n];
+            const double off = std::max({std::fabs(top - s.top[p]), std::fabs(x - s.x[p]), std::fabs(y - s.y[p])});
+            if (off > PairTolerance + 1e-6 * std::fabs(s.top[p])) {
+                log.print("Error in reading koosurf and xcyc: they are not from one write of the grid (node column (%d,%d) differs by %g m); "
+                          "neither is used\n",
+                          i, j, off);
+                account_warning("'koosurf' and 'xcyc' refused: not from one write of the grid (node column (%d,%d) differs by %g m)", i, j,
+                                off);
+                return false;
+            }
+        }
+    return true;
+}
+
 void take_surface(const SurfacePoints& s)
 {
     for (int i = 1; i <= xnumber + 1; ++i)
@@ -158,6 +187,7 @@ void ReadXCYC()
         log.print("cannot open file 'xcyc' \n");
     }
     if (!nodes_used) set_status(mc_message, "have not used file 'xcyc' ");
+    if (nodes_used && surface_used && !same_write(surface, node, log)) nodes_used = surface_used = false;
 
     if (surface_used) take_surface(surface);
     if (nodes_used)

@@ -1,5 +1,6 @@
 // Letter X: files that are cut off, of another grid or missing leave the grid
-// as it was; either file alone is taken.  (Round trips: tests/cases.)
+// as it was; either file alone is taken, both only when they are of one
+// write.  (Round trips: tests/cases.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,6 +59,26 @@ TEST(XcycFile, TakesOnlyWholeFilesOfTheGrid)
     EXPECT_STREQ(mc_message, "have read xcyc ");
     EXPECT_NEAR(zval[4][2][3], level(4, 2, 3), 5e-6);
     EXPECT_EQ(zval[4][2][0], zval[4][2][1]);
+
+    // Both files of one write are taken together.
+    test::write_file("koosurf", surface);
+    ReadXCYC();
+    EXPECT_STREQ(mc_message, "have read xcyc/koosurf ");
+    // A koosurf of a later write beside the xcyc of an earlier one (a run
+    // killed between the two renames): the tops differ by 0.052 m and
+    // neither file is taken.
+    zval[4][2][3] = 7.0;
+    for (int i = 1; i <= 6; ++i)
+        for (int j = 1; j <= 5; ++j) zval[i][j][10] += 0.052;
+    write_koosurf();
+    for (int i = 1; i <= 6; ++i)
+        for (int j = 1; j <= 5; ++j) zval[i][j][10] -= 0.052;
+    ReadXCYC();
+    EXPECT_EQ(zval[4][2][3], 7.0);
+    EXPECT_NE(test::log_text().find("Error in reading koosurf and xcyc: they are not from one write of the grid (node column (1,1) differs by "
+                                    "0.052 m); neither is used\n"),
+              std::string::npos)
+        << test::log_tail();
 }
 
 }  // namespace
