@@ -90,11 +90,15 @@ public:
                !(magnitude > 0.0 && magnitude < SmallestInputMagnitude);
     }
 
-    // The closing line and nothing after it.
-    bool closed()
+    // The closing line, with the mark of its write (none in files of the
+    // first writers of the line), and nothing after it.
+    bool closed(std::string& mark)
     {
         skip_space();
         if (!header(RestartEndLine)) return false;
+        mark.clear();
+        for (int c = std::fgetc(fp_); c != EOF && c != '\n'; c = std::fgetc(fp_))
+            if (!std::isspace(c)) mark += static_cast<char>(c);
         return at_end();
     }
 
@@ -129,7 +133,7 @@ struct CellRecords {
 // Reads the cell records of `name`: one for every cell the writer writes
 // (i = 1 ... x+1, j = 1 ... y+1, k = 2 ... z), in any order, each value
 // within [low, high], then the closing line.
-RestartRead read_cells(const char* name, int values, double low, double high, CellRecords& records, std::string& why)
+RestartRead read_cells(const char* name, int values, double low, double high, CellRecords& records, std::string& why, std::string& mark)
 {
     Fields file(name);
     if (!file.is_open()) return RestartRead::Missing;
@@ -157,7 +161,7 @@ RestartRead read_cells(const char* name, int values, double low, double high, Ce
             records.value.push_back(v);
         }
     }
-    if (!file.closed()) return why = "it does not end with its closing line (cut short, or of another grid)", RestartRead::Unreadable;
+    if (!file.closed(mark)) return why = "it does not end with its closing line (cut short, or of another grid)", RestartRead::Unreadable;
     return RestartRead::Read;
 }
 
@@ -171,23 +175,29 @@ void store_cells(const CellRecords& records, int values, Store store)
     }
 }
 
-RestartRead read_conres(std::string& why)
+RestartRead read_conres(CellRecords& records, std::string& why, std::string& mark)
 {
-    const int values = sizes() + 1;  // the total, then every size
-    CellRecords records;
-    ConresRead = false;
     // Volume fractions; the solver keeps undershoots of rounding in the water.
-    const RestartRead result = read_cells("conres", values, -1e-3, 1.0, records, why);
+    const RestartRead result = read_cells("conres", sizes() + 1, -1e-3, 1.0, records, why, mark);
     if (result == RestartRead::Missing) set_status(mc_message, "have not used 'conres ' file ");
-    if (result != RestartRead::Read) return result;
-    store_cells(records, values, [](int l, int i, int j, int k, double v) { conc[l][i][j][k] = v; });
-    ConresRead = true;
     return result;
 }
 
+void store_conres(const CellRecords& records)
+{
+    store_cells(records, sizes() + 1, [](int l, int i, int j, int k, double v) { conc[l][i][j][k] = v; });
+    ConresRead = true;
+}
+
+// The columns of `fracres`: their indices and 2 (sizes + 1) numbers each.
+struct ColumnRecords {
+    std::vector<int> index;
+    std::vector<double> value;
+};
+
 // Thicknesses not below 0, fractions from 0 to 1, every column once, then
 // the closing line.
-RestartRead read_fracres(std::string& why)
+RestartRead read_fracres(ColumnRecords& records, std::string& why, std::string& mark)
 {
     Fields file("fracres");
     if (!file.is_open()) {
@@ -197,8 +207,6 @@ RestartRead read_fracres(std::string& why)
     if (!file.header(BedRestartHeader)) return why = "its first lines are not those of the file", RestartRead::Unreadable;
     const int layer = sizes() + 1;  // thickness, then the fractions
     const long columns = static_cast<long>(xnumber + 1) * (ynumber + 1);
-    std::vector<int> index;
-    std::vector<double> value;
     std::vector<char> seen(static_cast<std::size_t>(xnumber + 2) * (ynumber + 2), 0);
     for (long n = 0; n < columns; ++n) {
         int i, j;
@@ -210,7 +218,7 @@ RestartRead read_fracres(std::string& why)
         char& once = seen[static_cast<std::size_t>(i) * (ynumber + 2) + j];
         if (once) return why = "it names column (" + std::to_string(i) + "," + std::to_string(j) + ") twice", RestartRead::Unreadable;
         once = 1;
-        index.insert(index.end(), {i, j});
+        records.index.insert(records.index.end(), {i, j});
         for (int m = 0; m < 2 * layer; ++m) {
             double v;
             const bool thickness = m % layer == 0;
@@ -219,20 +227,25 @@ RestartRead read_fracres(std::string& why)
                       ") is no number within its range";
                 return RestartRead::Unreadable;
             }
-            value.push_back(v);
+            records.value.push_back(v);
         }
     }
-    if (!file.closed()) return why = "it does not end with its closing line (cut short, or of another grid)", RestartRead::Unreadable;
-    for (long n = 0; n < columns; ++n) {
-        const int i = index[2 * n], j = index[2 * n + 1];
-        const double* v = &value[n * 2 * layer];
+    if (!file.closed(mark)) return why = "it does not end with its closing line (cut short, or of another grid)", RestartRead::Unreadable;
+    return RestartRead::Read;
+}
+
+void store_fracres(const ColumnRecords& records)
+{
+    const int layer = sizes() + 1;
+    for (std::size_t n = 0; n < records.index.size() / 2; ++n) {
+        const int i = records.index[2 * n], j = records.index[2 * n + 1];
+        const double* v = &records.value[n * 2 * layer];
         for (int l = 0; l < layer; ++l) {
             bedgrain[l][i][j] = v[l];
             BedGrainOriginal[l][i][j] = v[layer + l];
         }
     }
     FlagReadFracres = 1;
-    return RestartRead::Read;
 }
 
 int fracres_code(RestartRead result)
@@ -251,8 +264,8 @@ int fracres_code(RestartRead result)
 RestartRead read_component_restart(const char* name, std::string* why)
 {
     CellRecords records;
-    std::string reason;
-    const RestartRead result = read_cells(name, NoComponents, -LargestInputMagnitude, LargestInputMagnitude, records, reason);
+    std::string reason, mark;
+    const RestartRead result = read_cells(name, NoComponents, -LargestInputMagnitude, LargestInputMagnitude, records, reason, mark);
     if (why) *why = reason;
     if (result == RestartRead::Missing) set_statusf(mc_message, "cannot open file '%s' ", name);
     if (result != RestartRead::Read) return result;
@@ -262,8 +275,20 @@ RestartRead read_component_restart(const char* name, std::string* why)
 
 int readConRes(RestartReport& report)
 {
-    report.conres = read_conres(report.conres_why);
-    report.fracres = read_fracres(report.fracres_why);
+    ConresRead = false;
+    CellRecords cells;
+    ColumnRecords columns;
+    std::string conres_mark, fracres_mark;
+    report.conres = read_conres(cells, report.conres_why, conres_mark);
+    report.fracres = read_fracres(columns, report.fracres_why, fracres_mark);
+    // Both files of a restart come from one write: a new conres beside an
+    // old fracres (a run killed between the renames) is no restart.
+    if (report.conres == RestartRead::Read && report.fracres == RestartRead::Read && conres_mark != fracres_mark) {
+        report.conres = report.fracres = RestartRead::Unreadable;
+        report.conres_why = report.fracres_why = "conres and fracres are not of one write (the marks of their closing lines differ)";
+    }
+    if (report.conres == RestartRead::Read) store_conres(cells);
+    if (report.fracres == RestartRead::Read) store_fracres(columns);
     return fracres_code(report.fracres);
 }
 

@@ -23,8 +23,9 @@ namespace zefra {
 // layers (fracres).
 constexpr const char* CellRestartHeader = "Concentrations in volume fractions.\n i, j, k, concentration(size):\n\n";
 constexpr const char* BedRestartHeader = "Bed grain fractions(size) + i,j \n \n";
-// The last line of each restart file: a file without it was cut short (or
-// written before files had it) and is not used.
+// The last line of each restart file, followed by the mark of its write: a
+// file without it was cut short (or written before files had it) and is not
+// used; conres and fracres are a restart only when their marks agree.
 constexpr const char* RestartEndLine = "End of restart file";
 
 enum class RestartRead {

@@ -82,6 +82,7 @@ inline double TSCMinDepth = -1.0;
 inline int FlagSedimSolver = 0;
 inline int FlagReadFracres = 0;
 inline bool ConresRead = false;  // the last reading of conres took the whole file
+inline long RestartWrites = 0;    // restart files written by this process (their mark counts them)
 inline int FlagTimeiConc = 0;
 
 // Bed load, slopes and sliding.

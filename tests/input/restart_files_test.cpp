@@ -134,6 +134,22 @@ TEST(RestartFiles, DamagedFilesChangeNothing)
         for (int i = 1; i <= xnumber + 1; ++i)
             EXPECT_EQ(frac ? bedgrain[1][i][3] : conc[1][i][3][3], -1.0) << d.file << " " << d.to;
     }
+    // A conres of a later write beside the fracres of an earlier one (a run
+    // killed between the renames): neither is a restart.
+    {
+        test::CaseFolder folder;
+        written_and_cleared();
+        std::filesystem::rename("fracres", "fracres.earlier");
+        written_and_cleared();
+        std::filesystem::rename("fracres.earlier", "fracres");
+        RestartReport report;
+        EXPECT_EQ(readConRes(report), FracresUnreadable);
+        EXPECT_EQ(report.conres, RestartRead::Unreadable);
+        EXPECT_EQ(report.conres_why, "conres and fracres are not of one write (the marks of their closing lines differ)");
+        EXPECT_EQ(conc[1][3][3][3], -1.0);
+        EXPECT_EQ(FlagReadFracres, 0);
+        EXPECT_FALSE(conres_present());
+    }
     // Without files: the missing fracres decides the result.
     test::CaseFolder folder;
     test::box_grid(5, 4, 4, 1.0, 1.0, 1.0);
