@@ -40,6 +40,14 @@ TEST(Fuzz, MutatedInputEndsCleanlyThroughTheExecutable)
     for (const auto& [kind, statuses] : result.status_of_kind)
         for (const auto& [status, n] : statuses) other += status == 1 ? 0 : n;
     EXPECT_GT(other, 0);
+    // The seeds start on the small grid: mutated controls still reach the
+    // flow solver often enough to test it (30 % of them in 400 cases; the
+    // seeds of another grid's levels and sections reached it in 19 %).
+    for (const char* kind : {"control data sets", "control bytes"}) {
+        const auto reached = result.reached_solver_of_kind.find(kind);
+        ASSERT_NE(reached, result.reached_solver_of_kind.end()) << kind;
+        EXPECT_GT(reached->second, result.cases_of_kind.at(kind) / 5) << kind << "\n" << test::campaign_report(result);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -61,8 +62,13 @@ void write_whole(const std::string& name, const std::string& text)
     std::ofstream(name, std::ios::binary) << text;
 }
 
-// The control files of the test cases and the examples, their G 1 lines
-// taken out (every case runs on the small grid, whose G 1 leads the file).
+// The control files of the test cases and the examples, made to start on
+// the small grid: their own G 1 gives way to the small grid's (with their
+// number of sizes), and the data sets that name places of their own grid
+// (G 3 levels, W 2 sections, G 6 reference node, G 7 openings, G 17 boxes,
+// W 3 blocks) are
+// taken out, since they would stop nearly every case at the reader before a
+// mutation could count.  A control without a run string computes the flow.
 std::vector<std::string> seed_controls()
 {
     std::vector<std::string> seeds;
@@ -75,16 +81,29 @@ std::vector<std::string> seed_controls()
     for (const fs::path& p : files) {
         std::istringstream in(read_whole(p.string()));
         std::string kept;
+        int sizes = 2;
+        bool run_string = false;
         for (std::string line; std::getline(in, line);) {
-            std::size_t start = line.find_first_not_of(" \t");
-            if (start != std::string::npos && line.compare(start, 2, "G ") == 0) {
+            const std::size_t start = line.find_first_not_of(" \t");
+            if (start != std::string::npos && line.size() > start + 1 && line[start + 1] == ' ') {
+                const char letter = line[start];
                 std::istringstream words(line.substr(start + 2));
                 int number = 0;
-                if (words >> number && number == 1) continue;
+                if (words >> number) {
+                    if (letter == 'G' && number == 1) {
+                        int x, y, z;
+                        if (words >> x >> y >> z >> sizes) sizes = std::clamp(sizes, 1, 10);
+                        continue;
+                    }
+                    if ((letter == 'G' && (number == 3 || number == 6 || number == 7 || number == 17)) || (letter == 'W' && (number == 2 || number == 3)))
+                        continue;
+                    run_string = run_string || (letter == 'F' && number == 2);
+                }
             }
             kept += line + "\n";
         }
-        seeds.push_back(kept);
+        if (!run_string) kept += "F 2 W\n";
+        seeds.push_back("G 1 " + std::to_string(X) + " " + std::to_string(Y) + " " + std::to_string(Z) + " " + std::to_string(sizes) + "\n" + kept);
     }
     return seeds;
 }
@@ -190,6 +209,33 @@ std::FILE* start(const Case& c, int seconds)
     return popen(command.c_str(), "r");
 }
 
+// Whether a file the run wrote holds a number that is no number: "nan" or
+// "inf" as a word of its own.
+bool holds_no_number(const std::string& text)
+{
+    for (const char* word : {"nan", "inf", "NaN", "Inf", "NAN", "INF"}) {
+        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+            const bool starts = at == 0 || std::isspace(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '-';
+            const std::size_t end = at + 3;
+            const bool ends = end >= text.size() || std::isspace(static_cast<unsigned char>(text[end])) || text.compare(end, 5, "inity") == 0;
+            if (starts && ends) return true;
+        }
+    }
+    return false;
+}
+
+// The files a run writes for its user (not the inputs it was given).
+bool output_with_no_number(const Case& c)
+{
+    for (const auto& entry : fs::directory_iterator(c.folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "control" || name == "koordina" || name == "result" || name == "stderr" || name == "boogie") continue;
+        if (holds_no_number(read_whole(entry.path().string()))) return true;
+    }
+    // A result the run wrote itself (the result-bytes cases read a given one).
+    return c.kind != "result bytes" && holds_no_number(read_whole(c.folder + "/result"));
+}
+
 void finish(std::FILE* pipe, const Case& c, CampaignResult& result)
 {
     const int raw = pclose(pipe);
@@ -197,6 +243,7 @@ void finish(std::FILE* pipe, const Case& c, CampaignResult& result)
     ++result.cases;
     ++result.cases_of_kind[c.kind];
     ++result.status_of_kind[c.kind][code];
+    if (read_whole(c.folder + "/boogie").find("\nIter: ") != std::string::npos) ++result.reached_solver_of_kind[c.kind];
     std::string outcome;
     if (code == 124 || code == 137)
         outcome = "hang";
@@ -204,6 +251,8 @@ void finish(std::FILE* pipe, const Case& c, CampaignResult& result)
         outcome = "sanitizer";
     else if (code > 128 && code < 160)
         outcome = "signal " + std::to_string(code - 128);
+    else if (code == 1 && output_with_no_number(c))
+        outcome = "NaN in an output with the normal status";
     if (outcome.empty()) {
         fs::remove_all(c.folder);
         return;
@@ -267,7 +316,7 @@ CampaignResult run_campaign(unsigned seed, int cases, const std::string& root, i
             write_whole(c.folder + "/result", mutate_bytes(result_file, random));
             break;
         }
-        write_whole(c.folder + "/control", head + control + Limits + transient_limit(control));
+        write_whole(c.folder + "/control", (c.kind == "result bytes" ? head : std::string()) + control + Limits + transient_limit(control));
         write_whole(c.folder + "/koordina", koordina);
         running.push_back({start(c, seconds), c});
         if (running.size() == 2 || n + 1 == cases) {
@@ -282,7 +331,9 @@ std::string campaign_report(const CampaignResult& result)
 {
     std::string text = std::to_string(result.cases) + " cases, " + std::to_string(result.findings.size()) + " findings\n";
     for (const auto& [kind, count] : result.cases_of_kind) {
-        text += "  " + kind + ": " + std::to_string(count) + " cases; exit statuses";
+        const auto reached = result.reached_solver_of_kind.find(kind);
+        const int solver = reached == result.reached_solver_of_kind.end() ? 0 : reached->second;
+        text += "  " + kind + ": " + std::to_string(count) + " cases, " + std::to_string(solver) + " reached the flow solver; exit statuses";
         for (const auto& [status, n] : result.status_of_kind.at(kind)) {
             char entry[40];
             std::snprintf(entry, sizeof entry, " %d:%d", status, n);

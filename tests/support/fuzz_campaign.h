@@ -5,7 +5,8 @@
 // fields, truncation) and byte mutations of `control`, `koordina` and
 // `result`.  Every case runs `zefra` in a folder of its own with a time
 // limit; a finding is a case that ends with a signal, an assertion, a
-// sanitizer report or no end within the limit.
+// sanitizer report, no end within the limit, or the normal status with NaN or
+// infinity in a file it wrote.
 #pragma once
 
 #include <map>
@@ -24,6 +25,7 @@ struct CampaignResult {
     int cases = 0;
     std::map<std::string, int> cases_of_kind;                 // input kind -> cases
     std::map<std::string, std::map<int, int>> status_of_kind;  // input kind -> exit status -> cases
+    std::map<std::string, int> reached_solver_of_kind;         // input kind -> cases whose flow solver ran
     std::vector<Finding> findings;
 };
 
