@@ -230,7 +230,16 @@ bool output_with_no_number(const Case& c)
     for (const auto& entry : fs::directory_iterator(c.folder)) {
         const std::string name = entry.path().filename().string();
         if (name == "control" || name == "koordina" || name == "result" || name == "stderr" || name == "boogie") continue;
-        if (holds_no_number(read_whole(entry.path().string()))) return true;
+        std::string text = read_whole(entry.path().string());
+        // The title of a plot file is the user's text of the control file.
+        if (entry.path().extension() == ".vtk") {
+            const std::size_t second = text.find('\n', text.find('\n') + 1);
+            text = second == std::string::npos ? "" : text.substr(second);
+        } else if (text.rfind("TITLE", 0) == 0) {
+            const std::size_t first = text.find('\n');
+            text = first == std::string::npos ? "" : text.substr(first);
+        }
+        if (holds_no_number(text)) return true;
     }
     // A result the run wrote itself (the result-bytes cases read a given one).
     return c.kind != "result bytes" && holds_no_number(read_whole(c.folder + "/result"));
