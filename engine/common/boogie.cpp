@@ -24,7 +24,10 @@ Boogie::Boogie(Mode mode, int status) : Boogie(mode)
 void Boogie::open(Mode mode)
 {
     fp_ = std::fopen(LogFileName, mode == Mode::Fresh ? "w" : "a");
-    if (!fp_) set_status(mc_message, LogOpenFailure);
+    if (!fp_) {
+        set_status(mc_message, LogOpenFailure);
+        LogUnwritable = true;
+    }
 }
 
 Boogie::~Boogie()
@@ -66,6 +69,7 @@ bool log_append(const char* format, ...)
     std::FILE* fp = std::fopen(LogFileName, "a");
     if (!fp) {
         set_status(mc_message, LogOpenFailure);
+        LogUnwritable = true;
         return false;
     }
     va_list args;
@@ -86,6 +90,7 @@ void log_and_end(int status, const char* format, ...)
         std::fclose(fp);
     } else {
         set_status(mc_message, LogOpenFailure);
+        LogUnwritable = true;
     }
     end_run(status);
 }

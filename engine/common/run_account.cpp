@@ -96,6 +96,7 @@ bool ended_by_letter_a()
 void reset_account()
 {
     letter_a = false;
+    LogUnwritable = false;
     steps.clear();
     files.clear();
     warnings.clear();
@@ -105,7 +106,9 @@ std::string end_of_run_line(int status, bool error)
 {
     std::string line = "zefra: ";
     if (error) {
-        std::string message = last_log_line();
+        // A log this run could not write ends with an earlier run's lines.
+        std::string message = LogUnwritable ? std::string(mc_message) : last_log_line();
+        while (!message.empty() && message.back() == ' ') message.pop_back();
         if (message.empty()) message = mc_message;
         if (message.empty()) message = "stopped";
         line += message;

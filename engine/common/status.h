@@ -12,6 +12,9 @@ inline char mc_program[StatusTextSize];
 inline char mc_v1[StatusTextSize];
 inline char mc_v2[StatusTextSize];
 inline char mc_v3[StatusTextSize];
+// Set once the log could not be written in this run: its last line is then
+// an earlier run's, not this run's error.
+inline bool LogUnwritable = false;
 
 // Copies `text` into a status buffer, cut to fit, always NUL-terminated.
 void set_status(char (&buffer)[StatusTextSize], const char* text);

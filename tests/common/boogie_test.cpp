@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/common/boogie.h"
+#include "engine/common/run_account.h"
 #include "engine/common/status.h"
 #include "tests/support/case_folder.h"
 
@@ -43,6 +44,20 @@ TEST(Boogie, UnopenableLogIsReportedAtTheFirstPrint)
     log.print("lost\n");
     EXPECT_FALSE(log.is_open());
     EXPECT_STREQ(mc_message, LogOpenFailure);
+}
+
+// A log this run cannot write still holds the last run's lines: the end
+// line says that the log could not be written, not the earlier summary.
+TEST(Boogie, EndLineOfARunWhoseLogCannotBeWritten)
+{
+    test::CaseFolder folder;
+    reset_account();
+    test::write_file(LogFileName, "zefra: W converged at iteration 120 (largest residual 9.9e-04) in 3 s\n");
+    set_status(mc_message, LogOpenFailure);
+    LogUnwritable = true;  // what every failed opening of the log sets
+    EXPECT_EQ(end_of_run_line(-3, true), "zefra: cannot open file 'boogie' (exit status -3, seen by the shell as 253); see boogie");
+    reset_account();
+    EXPECT_FALSE(LogUnwritable);
 }
 
 }  // namespace
