@@ -127,9 +127,19 @@ TEST(Examples, TrenchFillsAndMovesDownstream)
         if (a[1] != 3) continue;
         if (a[2] >= 150.0 && a[2] <= 170.0) upstream += b[4] - a[4];
         if (a[2] >= 185.0 && a[2] <= 200.0) downstream += b[4] - a[4];
+        // README: scoured down to the fixed bed from x = 185 to 205 m, +0.5 m
+        // at 155 m and +0.9 m at 160 m.
+        if (a[2] >= 185.0 && a[2] <= 205.0) {
+            EXPECT_NEAR(b[4] - a[4], -0.3, 1e-3) << a[2];
+        } else if (a[2] == 155.0) {
+            EXPECT_NEAR(b[4] - a[4], 0.5, 0.05);
+        } else if (a[2] == 160.0) {
+            EXPECT_NEAR(b[4] - a[4], 0.9, 0.05);
+        }
     }
     EXPECT_GT(upstream, 1.0);
     EXPECT_LT(downstream, -0.5);
+    EXPECT_NE(log.find(" columns would give more sediment in the step of "), std::string::npos);
 }
 
 // The six residuals of the "Iter:" line of iteration n (empty when missing).
