@@ -25,6 +25,9 @@ bool write_bed_change()
         char buffer[65536];
         for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) earlier.append(buffer, got);
         std::fclose(in);
+        // The closing line moves to the end of the grown file.
+        const std::size_t end = earlier.rfind(BedChangeEndLine);
+        if (end != std::string::npos) earlier.erase(end);
     }
     OutputFile out(BedChangeFile);
     if (!out.is_open()) return false;
@@ -39,6 +42,7 @@ bool write_bed_change()
             std::fputc('\n', fp);
         }
     std::fputs("\n\n", fp);
+    std::fprintf(fp, "%s\n", BedChangeEndLine);
     out.commit();
     account_file(BedChangeFile);
     return true;

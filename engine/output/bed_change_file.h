@@ -8,6 +8,9 @@
 namespace zefra {
 
 constexpr const char* BedChangeFile = "loggfil";
+// The last line of the file: a file without it was cut short and is not used
+// as stored bed changes.
+constexpr const char* BedChangeEndLine = "End of bed changes";
 
 // Appends the block "T  time seconds", then "a i j change fractions" for
 // every inner column.  The blocks written before are copied into the new

@@ -9,11 +9,16 @@
 #include "engine/startup/bed_logg.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/common/boogie.h"
+#include "engine/common/run_account.h"
 #include "engine/input/text_scanner.h"
+#include "engine/output/bed_change_file.h"
 #include "engine/output/grid_file.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
@@ -65,6 +70,26 @@ void apply_block(const std::vector<double>& change)
         }
 }
 
+// Whether the stored bed changes end with the writer's closing line (white
+// space after it allowed): only then is the file whole.
+bool ends_with_closing_line()
+{
+    std::FILE* fp = std::fopen(StoredBedChangeFile, "rb");
+    if (!fp) return false;
+    std::string tail;
+    if (std::fseek(fp, 0, SEEK_END) == 0) {
+        const long size = std::ftell(fp);
+        const long from = std::max(0L, size - 256);
+        std::fseek(fp, from, SEEK_SET);
+        char buffer[257];
+        tail.assign(buffer, std::fread(buffer, 1, 256, fp));
+    }
+    std::fclose(fp);
+    while (!tail.empty() && std::isspace(static_cast<unsigned char>(tail.back()))) tail.pop_back();
+    const std::string line = BedChangeEndLine;
+    return tail.size() >= line.size() && tail.compare(tail.size() - line.size(), line.size(), line) == 0;
+}
+
 }  // namespace
 
 void bed_logg()
@@ -74,6 +99,12 @@ void bed_logg()
     TextScanner file(StoredBedChangeFile);
     if (!file) {
         log.print("\nNo loggfile observed\n\n");
+        return;
+    }
+    if (!ends_with_closing_line()) {
+        log.print("Error, %s does not end with the line \"%s\" (cut short, or written by hand without it): no stored bed change is used\n",
+                  StoredBedChangeFile, BedChangeEndLine);
+        account_warning("'%s' refused: it does not end with its closing line; the bed is that of the grid", StoredBedChangeFile);
         return;
     }
     if (TSCMinDepth <= 0.0) {

@@ -83,6 +83,7 @@ TEST(GridFiles, MovedGridComesBackThroughLetterXAndAsKoordina)
     std::string stored = "T 0.0\n\n";
     for (int i = 9; i <= 13; ++i)
         for (int j = 2; j <= 5; ++j) stored += "a " + std::to_string(i) + " " + std::to_string(j) + " 0.15 1.0\n";
+    stored += "End of bed changes\n";
     Grid first, again, from_new;
     const auto files = run({{"loggfil.pre", stored}}, "F 2 W\n", {"koosurf", "xcyc", "koordina.new"}, first);
     const Grid first_start = at_w;

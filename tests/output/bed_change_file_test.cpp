@@ -29,9 +29,10 @@ TEST(BedChangeFile, EachCallAddsABlockBehindTheEarlierOnes)
                               "a    2    3  0.000000 0.500 0.500 \n"
                               "a    3    2 -0.125000 0.500 0.500 \n"
                               "a    3    3  0.000000 0.500 0.500 \n\n\n";
-    EXPECT_EQ(test::read_file(BedChangeFile), block);
+    // The closing line stands last, also when the file grows.
+    EXPECT_EQ(test::read_file(BedChangeFile), block + "End of bed changes\n");
     ASSERT_TRUE(write_bed_change());
-    EXPECT_EQ(test::read_file(BedChangeFile), block + block);
+    EXPECT_EQ(test::read_file(BedChangeFile), block + block + "End of bed changes\n");
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ const char* const two_blocks =
     "a 5 3 -0.2 0.7\n"
     "T 10.0\n\n"
     "a 5 3 -0.1 0.6\n"
-    "a 99 3 -5.0 0.5\n";  // outside the grid: passed over
+    "a 99 3 -5.0 0.5\n"  // outside the grid: passed over
+    "End of bed changes\n";
 
 TEST(BedLogg, BlocksAddUpOnTheBedNodes)
 {
@@ -75,11 +76,25 @@ TEST(BedLogg, ShallowColumnsKeepTheMinimumDepth)
 {
     test::CaseFolder folder;
     ASSERT_FALSE(start("F 151 1 0.3\n").has_value()) << test::log_text();
-    test::write_file(StoredBedChangeFile, "T 1\n\na 5 3 8.0 0.5\n");
+    test::write_file(StoredBedChangeFile, "T 1\n\na 5 3 8.0 0.5\nEnd of bed changes\n");
     bed_logg();
     // The bed rises 2 m at node (5, 3), above the water level: the column keeps 0.3 m of water.
     EXPECT_NEAR(zval[5][3][1], original_bed(5) + 2.0, 1e-12);
     EXPECT_GE(zval[5][3][5] - zval[5][3][1], 0.3 - 1e-12);
+}
+
+// A file cut short (no closing line) moves no node: whole or not at all.
+TEST(BedLogg, FileWithoutItsClosingLineIsRefused)
+{
+    test::CaseFolder folder;
+    const std::string whole = two_blocks;
+    test::write_file(StoredBedChangeFile, whole.substr(0, whole.find("T 10.0")));
+    ASSERT_FALSE(start("").has_value()) << test::log_text();
+    EXPECT_NEAR(zval[5][3][1], original_bed(5), 1e-12);
+    EXPECT_NE(test::log_text().find("Error, loggfil.pre does not end with the line \"End of bed changes\" (cut short, or written by hand "
+                                    "without it): no stored bed change is used\n"),
+              std::string::npos)
+        << test::log_tail();
 }
 
 TEST(BedLogg, MissingFileIsReported)
