@@ -229,7 +229,9 @@ bool output_with_no_number(const Case& c)
 {
     for (const auto& entry : fs::directory_iterator(c.folder)) {
         const std::string name = entry.path().filename().string();
-        if (name == "control" || name == "koordina" || name == "result" || name == "stderr" || name == "boogie") continue;
+        if (name == "control" || name == "koordina" || name == "result" || name == "stderr" || name == "boogie" || name == "timei" ||
+            name == "conres" || name == "fracres")
+            continue;
         std::string text = read_whole(entry.path().string());
         // The title of a plot file is the user's text of the control file.
         if (entry.path().extension() == ".vtk") {
@@ -293,6 +295,21 @@ CampaignResult run_campaign(unsigned seed, int cases, const std::string& root, i
     pclose(start({"", made}, 60));
     const std::string result_file = read_whole(made + "/result");
 
+    // Restart files of the small grid, for the cases that mutate them.
+    const std::string sediment = "W 1 35 2.0 1.0\nS 1 0.0005 0.07\nS 2 0.0002 0.025\nN 1 1 0.5\nN 1 2 0.5\nB 1 1 8 1 6\nI 1 0.1\nI 2 0.1\nF 2 WIS\n";
+    const std::string restarts = root + "/restarts";
+    fs::create_directories(restarts);
+    write_whole(restarts + "/koordina", grid);
+    write_whole(restarts + "/control", head + sediment + Limits);
+    pclose(start({"", restarts}, 60));
+    const std::string conres_file = read_whole(restarts + "/conres.new"), fracres_file = read_whole(restarts + "/fracres.new");
+
+    // A time series of the small grid: a flood through it and its timeo lines.
+    const std::string series_control = "W 1 35 2.0 1.0\nF 33 2 2\nF 36 1\nF 81 100\nF 2 W\n";
+    std::string series;
+    for (int t = 0; t <= 40; t += 4) series += "I " + std::to_string(t) + " " + std::to_string(2.0 + 0.1 * t) + " 0 0 1.0\n";
+    series += "O 0 2\nf 4 3 2\nz 4 3 5\n";
+
     std::mt19937 random(seed);
     std::vector<std::pair<std::FILE*, Case>> running;
     for (int n = 0; n < cases; ++n) {
@@ -301,7 +318,7 @@ CampaignResult run_campaign(unsigned seed, int cases, const std::string& root, i
         fs::create_directories(c.folder);
         const std::string& base = seeds[random() % seeds.size()];
         std::string control = base, koordina = grid;
-        switch (random() % 10) {
+        switch (random() % 12) {
         case 0:
         case 1:
         case 2:
@@ -319,13 +336,26 @@ CampaignResult run_campaign(unsigned seed, int cases, const std::string& root, i
             c.kind = "koordina bytes";
             koordina = mutate_bytes(grid, random);
             break;
-        default:
+        case 8:
+        case 9:
             c.kind = "result bytes";
             control = "W 1 35 2.0 1.0\nF 2 RWM\n";
             write_whole(c.folder + "/result", mutate_bytes(result_file, random));
             break;
+        case 10:
+            c.kind = "timei bytes";
+            control = series_control;
+            write_whole(c.folder + "/timei", mutate_bytes(series, random));
+            break;
+        default:
+            c.kind = "restart bytes";
+            control = sediment;
+            write_whole(c.folder + "/conres", random() % 2 ? mutate_bytes(conres_file, random) : conres_file);
+            write_whole(c.folder + "/fracres", random() % 2 ? mutate_bytes(fracres_file, random) : fracres_file);
+            break;
         }
-        write_whole(c.folder + "/control", (c.kind == "result bytes" ? head : std::string()) + control + Limits + transient_limit(control));
+        const bool own_head = c.kind == "result bytes" || c.kind == "timei bytes" || c.kind == "restart bytes";
+        write_whole(c.folder + "/control", (own_head ? head : std::string()) + control + Limits + transient_limit(control));
         write_whole(c.folder + "/koordina", koordina);
         running.push_back({start(c, seconds), c});
         if (running.size() == 2 || n + 1 == cases) {

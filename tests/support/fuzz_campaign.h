@@ -2,8 +2,8 @@
 // files of the test cases and the examples on a small grid, with
 // structure-aware mutations of their data sets (indices at and beyond their
 // limits, huge and negative numbers, text where numbers belong, missing
-// fields, truncation) and byte mutations of `control`, `koordina` and
-// `result`.  Every case runs `zefra` in a folder of its own with a time
+// fields, truncation) and byte mutations of `control`, `koordina`, `result`,
+// `timei` and the restart files `conres` and `fracres`.  Every case runs `zefra` in a folder of its own with a time
 // limit; a finding is a case that ends with a signal, an assertion, a
 // sanitizer report, no end within the limit, or the normal status with NaN or
 // infinity in a file it wrote.
