@@ -164,7 +164,10 @@ void read_w7(S& s)
 
 const NumberEntry w_data_sets[] = {
     {1, [](S& s) {
-         s.scan(" %lf %lf %lf", &ManningInit, &discharge, &level);
+         // Three numbers: a decimal comma ("40,0") would leave the level unread.
+         if (s.scan(" %lf %lf %lf", &ManningInit, &discharge, &level) != 3)
+             input_error("Input error for W 1 in control: it needs the Strickler coefficient, the discharge and the outflow level, three "
+                         "numbers with decimal points");
          if (!in_range(ManningInit, 1, 180) || !in_range(discharge, 0.0, 1e15) || level > 10000)
              input_error("Input error for W 1 in control");
          FlowDataRead = true;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/common/boogie.h"
+#include "engine/common/run_account.h"
 #include "engine/common/physics.h"
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
@@ -148,6 +149,14 @@ void report_lowered_beds(Boogie& log, const std::vector<double>& before, double 
     else
         log.print("Minimum depth %.3f m (%s): %d of %d bed nodes lowered to give their columns that depth, the most by %.3f m at node (%d,%d)\n",
                   min_depth, origin, lowered, xnumber * ynumber, most, at_i, at_j);
+    // Dry banks dug down are normal on a river with floodplains; a large
+    // share of the grid, or a node lowered by more than the water is deep at
+    // the outflow, is a river the user did not mean (a wrong level, a depth
+    // given for a level).
+    const double outflow_depth = level - *std::min_element(before.end() - ynumber, before.end());
+    if (lowered > 0 && (lowered > xnumber * ynumber / 10 || most > outflow_depth))
+        account_warning("the start-up lowered %d of %d bed nodes to the minimum depth, the most by %.3f m at node (%d,%d)", lowered,
+                        xnumber * ynumber, most, at_i, at_j);
 }
 
 // Stores the section values of section i at its level h.
@@ -333,6 +342,18 @@ void backwater(Boogie& log)
 {
     const double min_depth = minimum_depth();
     const std::vector<double> beds = bed_levels();
+    // The outflow level of W 1 must lie above the bed of the outflow section:
+    // a depth given where the level belongs would dig the whole grid down.
+    const double outflow_bed = *std::min_element(beds.end() - ynumber, beds.end());
+    if (FlowDataRead && level <= outflow_bed) {
+        char message[300];
+        std::snprintf(message, sizeof message,
+                      "Input error for W 1 in control: the outflow level %g m lies at or below the bed of the outflow section (lowest %g m); "
+                      "W 1 takes a water level, not a depth\n",
+                      level, outflow_bed);
+        log.close();
+        log_and_end(1, "%s", message);
+    }
     // The downstream section starts without a slope, as on the first call:
     // without W 2 sections the levels upstream keep its slope, and a slope
     // left by the first velocity field would tilt the surface of letter V.

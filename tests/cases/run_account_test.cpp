@@ -141,6 +141,49 @@ TEST(RunAccount, ErrorEndLinesNameTheError)
     }
 }
 
+// Plain mistakes in W 1 that used to run to a river the user did not mean:
+// a decimal comma left the level at 0 and dug every bed node down, a depth
+// given where the level belongs did the same.  Both are errors now; a
+// start-up that digs a large share of the grid down says so at the end.
+TEST(RunAccount, MistakesInTheFlowDataSetEndWithAClearMessage)
+{
+    struct Case {
+        const char* w1;
+        int status;
+        const char* end_line;
+    };
+    const Case cases[] = {
+        {"W 1 35 30,0 101.5", 1,
+         "zefra: Input error for W 1 in control: it needs the Strickler coefficient, the discharge and the outflow level, three numbers "
+         "with decimal points (exit status 1); see boogie"},
+        {"W 1 35 30.0 1.5", 1,
+         "zefra: Input error for W 1 in control: the outflow level 1.5 m lies at or below the bed of the outflow section (lowest 99.8 m); W 1 "
+         "takes a water level, not a depth (exit status 1); see boogie"},
+    };
+    for (const Case& c : cases) {
+        test::CaseFolder folder;
+        const std::string source = std::string(ZEFRA_SOURCE_DIR) + "/tests/cases/channel/";
+        for (const char* name : {"control", "koordina"}) std::filesystem::copy_file(source + name, name);
+        std::string control = test::read_file("control");
+        control.replace(control.find("W 1 35 30.0 101.5"), 17, c.w1);
+        test::write_file("control", control);
+        EXPECT_EQ(test::run_executable(), c.status) << c.w1;
+        EXPECT_EQ(last_stderr_line(), c.end_line);
+    }
+    // The meander with its dry floodplain: a third of the bed nodes dug down
+    // to the minimum depth is named in the end line.
+    test::CaseFolder folder;
+    for (const char* file : {"control", "koordina"})
+        std::filesystem::copy_file(std::string(ZEFRA_SOURCE_DIR) + "/examples/meander_banks/" + file, file);
+    std::string control = test::read_file("control");
+    control += "F 2 V\n";  // the start-up only
+    test::write_file("control", control);
+    EXPECT_EQ(test::run_executable(), 1);
+    EXPECT_NE(last_stderr_line().find("warning: the start-up lowered 648 of 2025 bed nodes to the minimum depth, the most by 0.648 m at node (81,1)"),
+              std::string::npos)
+        << last_stderr_line();
+}
+
 TEST(RunAccount, ResultWithoutCellLinesIsAMissingFile)
 {
     test::CaseFolder folder;
