@@ -3,6 +3,7 @@
 #include "engine/input/data_sets.h"
 
 #include "engine/common/boogie.h"
+#include "engine/common/run_account.h"
 
 namespace zefra {
 
@@ -48,6 +49,13 @@ DataSetReader second_pass_reader(int letter)
 bool read_data_set_number(TextScanner& s, int& number)
 {
     return s.read(number);
+}
+
+void unknown_data_set(const TextScanner& s, char letter, int number)
+{
+    const long line = s.line();
+    log_append("Warning: line %ld of 'control': %c %d is no data set of this engine; it is ignored\n", line, letter, number);
+    account_warning("'control' line %ld: %c %d is no data set, ignored", line, letter, number);
 }
 
 void input_error(const char* message)

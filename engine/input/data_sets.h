@@ -46,6 +46,10 @@ void check_component_indices();
 // The data-set number behind a letter ("%d"); false when there is none.
 bool read_data_set_number(TextScanner& s, int& number);
 
+// A letter and number the engine has no data set for: a warning in the log
+// and the end line, naming the line of `control`; the data set is ignored.
+void unknown_data_set(const TextScanner& s, char letter, int number);
+
 // Logs `message` and ends the run with status 1, as every data-set check does.
 [[noreturn]] void input_error(const char* message);
 

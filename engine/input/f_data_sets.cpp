@@ -336,8 +336,8 @@ void read_F(TextScanner& s)
 {
     int n;
     if (!read_data_set_number(s, n)) return;
-    if (n < 0 || n > HighestF) return;
-    if (auto read = f_table()[n]) read(s, n);
+    if (n < 0 || n > HighestF || !f_table()[n]) return unknown_data_set(s, 'F', n);
+    f_table()[n](s, n);
 }
 
 // Second pass: the run string and the option letters are taken again exactly

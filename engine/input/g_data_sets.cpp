@@ -406,8 +406,8 @@ void read_G(TextScanner& s)
 {
     int n;
     if (!read_data_set_number(s, n)) return;
-    if (n < 0 || n > HighestG) return;
-    if (auto read = g_table()[n]) read(s);
+    if (n < 0 || n > HighestG || !g_table()[n]) return unknown_data_set(s, 'G', n);
+    g_table()[n](s);
 }
 
 }  // namespace zefra

@@ -47,12 +47,13 @@ struct NumberEntry {
 };
 
 template <std::size_t N>
-void dispatch(S& s, const NumberEntry (&table)[N])
+void dispatch(S& s, char letter, const NumberEntry (&table)[N])
 {
     int n;
     if (!read_data_set_number(s, n)) return;
     for (const NumberEntry& e : table)
         if (e.number == n) return e.read(s);
+    unknown_data_set(s, letter, n);
 }
 
 // ---- K: iteration limits, walls, per-equation solver settings ----
@@ -175,6 +176,7 @@ const NumberEntry w_data_sets[] = {
     {2, read_w2},
     {3, read_w3},
     {4, read_w4},
+    {5, [](S&) {}},  // the Strickler profile, read in the second pass
     {6, read_w6},
     {7, read_w7},
 };
@@ -294,7 +296,7 @@ void read_I(TextScanner& s)
 
 void read_K(TextScanner& s)
 {
-    dispatch(s, k_data_sets);
+    dispatch(s, 'K', k_data_sets);
 }
 
 // L n, then n contour levels.
@@ -322,7 +324,7 @@ void read_N(TextScanner& s)
 
 void read_P(TextScanner& s)
 {
-    dispatch(s, p_data_sets);
+    dispatch(s, 'P', p_data_sets);
 }
 
 void read_Q(TextScanner& s)
@@ -343,7 +345,7 @@ void read_S(TextScanner& s)
 
 void read_W(TextScanner& s)
 {
-    dispatch(s, w_data_sets);
+    dispatch(s, 'W', w_data_sets);
 }
 
 }  // namespace zefra

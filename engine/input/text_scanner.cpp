@@ -176,6 +176,19 @@ bool TextScanner::read(double& value)
     return true;
 }
 
+long TextScanner::line() const
+{
+    long n = 1;
+    if (std::FILE* again = std::fopen(path_.c_str(), "rb")) {
+        const long long at = taken();
+        long long read = 0;
+        for (int c = std::fgetc(again); c != EOF && read + 1 < at; c = std::fgetc(again), ++read)
+            if (c == '\n') ++n;
+        std::fclose(again);
+    }
+    return n;
+}
+
 void TextScanner::refuse_number(const std::string& number) const
 {
     // The line of the number, and its text, counted afresh from the start.

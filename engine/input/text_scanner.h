@@ -45,6 +45,9 @@ public:
     void skip_line();
     // Characters taken so far.
     long long taken() const { return taken_before_ + static_cast<long long>(pos_); }
+    // The line (from 1) of the last character taken, counted afresh from the
+    // start of the file: for messages, not for loops.
+    long line() const;
 
     bool read(int& value);      // "%d"
     bool read(long& value);     // "%ld"

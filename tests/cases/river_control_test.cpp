@@ -29,6 +29,9 @@ TEST(RiverControl, EveryDataSetIsReadEndToEnd)
     char name[] = "zefra";
     char* argv[] = {name, nullptr};
     EXPECT_EQ(run_zefra(1, argv), 1) << test::log_text();
+    // Every data set of the file is one the engine knows (W 5 included,
+    // which the second pass reads).
+    EXPECT_EQ(test::log_text().find("is no data set"), std::string::npos) << test::log_text();
 
     EXPECT_STREQ(Title + 1, "  Isar at the weir, 2026 run ");
     EXPECT_EQ(std::string(run), " WM" + std::string(16, ' '));  // 19 characters fit, the remark does not

@@ -3,6 +3,7 @@
 // failed write, and the warnings of input that is only partly read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -182,6 +183,27 @@ TEST(RunAccount, MistakesInTheFlowDataSetEndWithAClearMessage)
     EXPECT_NE(last_stderr_line().find("warning: the start-up lowered 648 of 2025 bed nodes to the minimum depth, the most by 0.648 m at node (81,1)"),
               std::string::npos)
         << last_stderr_line();
+}
+
+// A data set the engine does not know (a mistyped number) is named with its
+// line in the log and the end line; the run goes on without it.
+TEST(RunAccount, UnknownDataSetsAreNamedWithTheirLine)
+{
+    test::CaseFolder folder;
+    const std::string source = std::string(ZEFRA_SOURCE_DIR) + "/tests/cases/channel/";
+    for (const char* name : {"control", "koordina"}) std::filesystem::copy_file(source + name, name);
+    std::string control = test::read_file("control");
+    const long lines = static_cast<long>(std::count(control.begin(), control.end(), '\n'));
+    test::write_file("control", control + "F 999 1\nK 77 1\n");
+    EXPECT_EQ(test::run_executable(), 1);
+    const std::string log = test::log_text(), end = last_stderr_line();
+    EXPECT_NE(log.find("Warning: line " + std::to_string(lines + 1) + " of 'control': F 999 is no data set of this engine; it is ignored\n"),
+              std::string::npos)
+        << test::log_tail();
+    EXPECT_NE(end.find("; warning: 'control' line " + std::to_string(lines + 1) + ": F 999 is no data set, ignored; 'control' line " +
+                       std::to_string(lines + 2) + ": K 77 is no data set, ignored"),
+              std::string::npos)
+        << end;
 }
 
 TEST(RunAccount, ResultWithoutCellLinesIsAMissingFile)
