@@ -134,6 +134,8 @@ int zefra_main()
         lnumber = 1;
         ManningInit = 50.0;
         writeControlMin();
+        // A run on the minimal files must not look like the user's river.
+        account_warning("no 'control' in the folder: a minimal one was written and used in its place");
     }
     if (!readable_file(GridFileName) && grid_sizes_valid()) {
         // The default grid has one line per bed point: sizes the machine
@@ -146,6 +148,7 @@ int zefra_main()
             end_run(-3);
         }
         write_default_grid();
+        account_warning("no 'koordina' in the folder: a plane default grid was written and used in its place");
     }
 
     Initial();

@@ -206,6 +206,23 @@ TEST(RunAccount, UnknownDataSetsAreNamedWithTheirLine)
         << end;
 }
 
+// A folder without `control` and `koordina`: the run on the minimal files
+// it writes says so in its end line, so that it cannot pass for the user's
+// river.
+TEST(RunAccount, MinimalFilesWrittenInPlaceOfMissingOnesAreNamed)
+{
+    test::CaseFolder folder;
+    EXPECT_EQ(test::run_executable(), 1);
+    EXPECT_TRUE(test::file_exists("control") && test::file_exists("koordina"));
+    EXPECT_NE(last_stderr_line().find("warning: no 'control' in the folder: a minimal one was written and used in its place; no 'koordina' in "
+                                      "the folder: a plane default grid was written and used in its place"),
+              std::string::npos)
+        << last_stderr_line();
+    // With both files there, nothing is said of them.
+    EXPECT_EQ(test::run_executable(), 1);
+    EXPECT_EQ(last_stderr_line().find("in its place"), std::string::npos) << last_stderr_line();
+}
+
 TEST(RunAccount, ResultWithoutCellLinesIsAMissingFile)
 {
     test::CaseFolder folder;
