@@ -107,6 +107,14 @@ TEST(RunAccount, AFullDiskUnderTheTimeSeriesEndsWithStatusMinus3)
         << last_stderr_line();
 }
 
+// The start-up channel of tests/cases copied into the folder; its control.
+std::string channel_case()
+{
+    const std::string source = std::string(ZEFRA_SOURCE_DIR) + "/tests/cases/channel/";
+    for (const char* name : {"control", "koordina"}) std::filesystem::copy_file(source + name, name);
+    return test::read_file("control");
+}
+
 // An error's end line names what is wrong in the user's terms, not the
 // detail line logged before it ("FluxUt = 0.000000, FluxTot = …", "Manning's
 // M value(s)", "i=1 j=2 k=2").
@@ -131,9 +139,7 @@ TEST(RunAccount, ErrorEndLinesNameTheError)
     };
     for (const Case& c : cases) {
         test::CaseFolder folder;
-        const std::string source = std::string(ZEFRA_SOURCE_DIR) + "/tests/cases/channel/";
-        for (const char* name : {"control", "koordina"}) std::filesystem::copy_file(source + name, name);
-        std::string control = test::read_file("control");
+        std::string control = channel_case();
         control.replace(control.find("K 1 2000 1000"), 13, "K 1 5 1000");
         control.replace(control.find(c.from), std::string(c.from).size(), c.to);
         test::write_file("control", control);
@@ -163,9 +169,7 @@ TEST(RunAccount, MistakesInTheFlowDataSetEndWithAClearMessage)
     };
     for (const Case& c : cases) {
         test::CaseFolder folder;
-        const std::string source = std::string(ZEFRA_SOURCE_DIR) + "/tests/cases/channel/";
-        for (const char* name : {"control", "koordina"}) std::filesystem::copy_file(source + name, name);
-        std::string control = test::read_file("control");
+        std::string control = channel_case();
         control.replace(control.find("W 1 35 30.0 101.5"), 17, c.w1);
         test::write_file("control", control);
         EXPECT_EQ(test::run_executable(), c.status) << c.w1;
@@ -190,9 +194,7 @@ TEST(RunAccount, MistakesInTheFlowDataSetEndWithAClearMessage)
 TEST(RunAccount, UnknownDataSetsAreNamedWithTheirLine)
 {
     test::CaseFolder folder;
-    const std::string source = std::string(ZEFRA_SOURCE_DIR) + "/tests/cases/channel/";
-    for (const char* name : {"control", "koordina"}) std::filesystem::copy_file(source + name, name);
-    std::string control = test::read_file("control");
+    std::string control = channel_case();
     const long lines = static_cast<long>(std::count(control.begin(), control.end(), '\n'));
     test::write_file("control", control + "F 999 1\nK 77 1\n");
     EXPECT_EQ(test::run_executable(), 1);
