@@ -114,10 +114,12 @@ std::string end_of_run_line(int status, bool error)
         line += message;
         char code[80];
         if (status < 0)
-            std::snprintf(code, sizeof code, " (exit status %d, seen by the shell as %d); see boogie", status, status & 0xff);
+            std::snprintf(code, sizeof code, " (exit status %d, seen by the shell as %d)", status, status & 0xff);
         else
-            std::snprintf(code, sizeof code, " (exit status %d); see boogie", status);
+            std::snprintf(code, sizeof code, " (exit status %d)", status);
         line += code;
+        // A log that could not be written has nothing to look at.
+        if (!LogUnwritable) line += "; see boogie";
     } else {
         std::string done = joined(steps, "; ");
         if (status == 0) done += done.empty() ? "ended by run letter A" : "; ended by run letter A";

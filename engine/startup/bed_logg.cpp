@@ -5,13 +5,15 @@
 // the blocks add up), never below the lower bed limit; the nodes of each
 // column then keep their relative places between the new bed and the water
 // level, and a column shallower than TSCMinDepth gets its top raised to that
-// depth above the bed.  The moved bed is written to `koordina.new`.
+// depth above the bed.  The moved bed is written to `koordina.new`.  The file
+// is used whole or not at all: it is checked to its closing line before any
+// node moves, and a file with a bad line is named in the log and the end line.
 #include "engine/startup/bed_logg.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@ namespace zefra {
 namespace {
 
 constexpr int MaxBlocks = 500;
+constexpr double LargestBedChange = 10000.0;  // m, in one block
 
 // Mean of the cell changes around node (i, j).  Inside the grid each cell
 // weighs with 1 / sqrt(plan area), so that small cells, which change more for
@@ -70,24 +73,120 @@ void apply_block(const std::vector<double>& change)
         }
 }
 
-// Whether the stored bed changes end with the writer's closing line (white
-// space after it allowed): only then is the file whole.
-bool ends_with_closing_line()
+// The parts of one line, split at white space.
+std::vector<std::string> words_of(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (true) {
+        at = line.find_first_not_of(" \t\r\f\v", at);
+        if (at == std::string::npos) break;
+        const std::size_t end = line.find_first_of(" \t\r\f\v", at);
+        words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end;
+    }
+    return words;
+}
+
+// A number the engine computes with, as every input file gives them.
+bool number(const std::string& word, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(word.c_str(), &end);
+    const double magnitude = std::fabs(value);
+    return end != word.c_str() && *end == '\0' && std::isfinite(value) && magnitude <= LargestInputMagnitude &&
+           !(magnitude > 0.0 && magnitude < SmallestInputMagnitude);
+}
+
+bool index(const std::string& word, int& value)
+{
+    char* end = nullptr;
+    const long v = std::strtol(word.c_str(), &end, 10);
+    value = static_cast<int>(std::clamp(v, -1L, 1000000000L));
+    return end != word.c_str() && *end == '\0';
+}
+
+// One record of the file: a block's time, or one cell's change and fractions.
+struct BedRecord {
+    bool time = false;
+    double value = 0.0;  // the time, or the change of the cell
+    int i = 0, j = 0;
+    double fraction[SizeCapacity] = {};
+};
+
+// Reads the whole of `loggfil.pre` and hands every record to `take` in file
+// order.  The file is whole when every line is a block's "T time [seconds]",
+// a record "a i j change" with one fraction per size of this run for a cell
+// of the grid (once per block, the change within 10 km, the fractions from
+// 0 to 1), a blank line or, last, the closing line.  Returns "" for a whole
+// file, else what is wrong with which line; `take` is then called for no
+// record beyond it, so a caller that must not act on part of the file reads
+// it twice: once to check, once to take.
+template <typename Take>
+std::string read_records(Take take)
 {
     std::FILE* fp = std::fopen(StoredBedChangeFile, "rb");
-    if (!fp) return false;
-    std::string tail;
-    if (std::fseek(fp, 0, SEEK_END) == 0) {
-        const long size = std::ftell(fp);
-        const long from = std::max(0L, size - 256);
-        std::fseek(fp, from, SEEK_SET);
-        char buffer[257];
-        tail.assign(buffer, std::fread(buffer, 1, 256, fp));
+    if (!fp) return "it cannot be opened";
+    const int sizes = std::min(lnumber, SizeCapacity - 1);
+    std::vector<char> seen(static_cast<std::size_t>(xnumber + 2) * (ynumber + 2), 0);
+    std::string why, line;
+    long number_of_line = 0;
+    int blocks = 0;
+    bool closed = false;
+    for (int c = 0; why.empty() && c != EOF;) {
+        line.clear();
+        while ((c = std::fgetc(fp)) != EOF && c != '\n') line += static_cast<char>(c);
+        if (c == EOF && line.empty()) break;
+        ++number_of_line;
+        const std::vector<std::string> words = words_of(line);
+        if (words.empty()) continue;
+        char where[96];
+        std::snprintf(where, sizeof where, "line %ld (\"%.40s%s\"): ", number_of_line, line.c_str(), line.size() > 40 ? "..." : "");
+        BedRecord record;
+        if (closed) {
+            why = std::string(where) + "something follows the closing line";
+        } else if (line.find_first_not_of(" \t") == line.find(BedChangeEndLine) && words_of(BedChangeEndLine) == words) {
+            closed = true;
+        } else if (words[0] == "T") {
+            record.time = true;
+            if (words.size() < 2 || words.size() > 3 || !number(words[1], record.value) || (words.size() == 3 && words[2] != "seconds"))
+                why = std::string(where) + "a block starts with \"T time seconds\"";
+            else if (++blocks > MaxBlocks)
+                why = std::string(where) + "more than " + std::to_string(MaxBlocks) + " blocks";
+            else
+                std::fill(seen.begin(), seen.end(), 0);
+            if (why.empty()) take(record);
+        } else if (words[0] == "a") {
+            const bool counted = words.size() == static_cast<std::size_t>(4 + sizes);
+            bool numbers = counted && index(words[1], record.i) && index(words[2], record.j) && number(words[3], record.value);
+            for (int l = 1; numbers && l <= sizes; ++l) numbers = number(words[3 + l], record.fraction[l]);
+            const bool cell = record.i >= 2 && record.i <= xnumber && record.j >= 2 && record.j <= ynumber;
+            bool fractions = true;
+            for (int l = 1; l <= sizes; ++l) fractions = fractions && record.fraction[l] >= 0.0 && record.fraction[l] <= 1.0;
+            if (blocks == 0)
+                why = std::string(where) + "a cell record before the first block's line \"T time\"";
+            else if (!counted)
+                why = std::string(where) + "a cell record is \"a i j change\" and " + std::to_string(sizes) + " fraction" + (sizes == 1 ? "" : "s") +
+                      ", one per grain size of this run";
+            else if (!numbers)
+                why = std::string(where) + "a field is no number";
+            else if (!cell)
+                why = std::string(where) + "no cell of this grid (i 2 to " + std::to_string(xnumber) + ", j 2 to " + std::to_string(ynumber) + ")";
+            else if (seen[static_cast<std::size_t>(record.i) * (ynumber + 2) + record.j]++)
+                why = std::string(where) + "the cell is given twice in one block";
+            else if (std::fabs(record.value) > LargestBedChange)
+                why = std::string(where) + "a bed change of more than 10 km";
+            else if (!fractions)
+                why = std::string(where) + "a fraction outside 0 to 1";
+            else
+                take(record);
+        } else {
+            why = std::string(where) + "no record of stored bed changes";
+        }
     }
     std::fclose(fp);
-    while (!tail.empty() && std::isspace(static_cast<unsigned char>(tail.back()))) tail.pop_back();
-    const std::string line = BedChangeEndLine;
-    return tail.size() >= line.size() && tail.compare(tail.size() - line.size(), line.size(), line) == 0;
+    if (why.empty() && !closed) why = std::string("it does not end with the line \"") + BedChangeEndLine + "\" (cut short, or written by hand without it)";
+    return why;
 }
 
 }  // namespace
@@ -96,15 +195,15 @@ void bed_logg()
 {
     Boogie log;
     log.require(-3);
-    TextScanner file(StoredBedChangeFile);
-    if (!file) {
+    if (!readable_file(StoredBedChangeFile)) {
         log.print("\nNo loggfile observed\n\n");
         return;
     }
-    if (!ends_with_closing_line()) {
-        log.print("Error, %s does not end with the line \"%s\" (cut short, or written by hand without it): no stored bed change is used\n",
-                  StoredBedChangeFile, BedChangeEndLine);
-        account_warning("'%s' refused: it does not end with its closing line; the bed is that of the grid", StoredBedChangeFile);
+    // The file is checked whole before any node moves.
+    const std::string why = read_records([](const BedRecord&) {});
+    if (!why.empty()) {
+        log.print("Error, %s is refused: %s; no stored bed change is used\n", StoredBedChangeFile, why.c_str());
+        account_warning("'%s' refused: %s; the bed is that of the grid", StoredBedChangeFile, why.c_str());
         return;
     }
     if (TSCMinDepth <= 0.0) {
@@ -113,37 +212,24 @@ void bed_logg()
         for (int i = 2; i <= xnumber; ++i) sum += m_dist_x[i][jm][znumber];
         TSCMinDepth = 0.03 * sum / std::max(xnumber - 1, 1);
     }
-    const long limit = 2L * xnumber * ynumber;
     const int sizes = std::min(lnumber, SizeCapacity - 1);
     std::vector<double> change(static_cast<std::size_t>(xnumber + 2) * (ynumber + 2));
-    int c = file.get();
-    int block = 0;
-    for (; block < MaxBlocks && c != EOF; ++block) {
-        while (c != EOF && c != 'T') c = file.get();
-        if (c == EOF) break;
-        file.scan(" %lf\n\n", &stime);
-        log.print("\nLoggfile, time = %lf \n\n", stime);
-        std::fill(change.begin(), change.end(), 0.0);
-        c = file.get();
-        for (long taken = 0; c != EOF && c != 'T' && taken < limit; ++taken, c = file.get()) {
-            if (c != 'a') continue;
-            int i = 0, j = 0;
-            double dz = 0.0;
-            if (file.scan("%d %d", &i, &j) != 2 || file.scan("%lf", &dz) != 1) continue;
-            const bool cell = i >= 2 && i <= xnumber && j >= 2 && j <= ynumber;
-            for (int l = 1; l <= sizes; ++l) {
-                double fraction;
-                if (file.scan("%lf ", &fraction) == 1 && cell) bedgrain[l][i][j] = fraction;
-            }
-            if (!cell) continue;  // a cell outside the grid is passed over
-            bedlevchange[0][i][j] = dz;
-            change[static_cast<std::size_t>(i) * (ynumber + 2) + j] = dz;
+    int blocks = 0;
+    read_records([&](const BedRecord& record) {
+        if (record.time) {
+            if (blocks++ > 0) apply_block(change);
+            stime = record.value;
+            log.print("\nLoggfile, time = %lf \n\n", stime);
+            std::fill(change.begin(), change.end(), 0.0);
+            return;
         }
-        apply_block(change);
-    }
+        for (int l = 1; l <= sizes; ++l) bedgrain[l][record.i][record.j] = record.fraction[l];
+        bedlevchange[0][record.i][record.j] = record.value;
+        change[static_cast<std::size_t>(record.i) * (ynumber + 2) + record.j] = record.value;
+    });
+    if (blocks > 0) apply_block(change);
     // The moved bed, for a later run to read as its grid.
-    if (block > 0) writekoor();
+    if (blocks > 0) writekoor();
 }
 
 }  // namespace zefra
-

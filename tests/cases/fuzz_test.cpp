@@ -35,7 +35,7 @@ TEST(Fuzz, MutatedInputEndsCleanlyThroughTheExecutable)
     EXPECT_TRUE(result.findings.empty()) << test::campaign_report(result);
     // Every input kind is tried, and the mutations reach stops with statuses
     // other than the 1 of normal runs and input errors.
-    EXPECT_EQ(result.cases_of_kind.size(), 6u);
+    EXPECT_EQ(result.cases_of_kind.size(), 16u);
     int other = 0;
     for (const auto& [kind, statuses] : result.status_of_kind)
         for (const auto& [status, n] : statuses) other += status == 1 ? 0 : n;

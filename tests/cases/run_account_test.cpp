@@ -3,10 +3,15 @@
 // failed write, and the warnings of input that is only partly read.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "tests/support/case_folder.h"
 
@@ -261,6 +266,41 @@ TEST(RunAccount, InputReadOnlyInPartIsReported)
     test::write_file("control", "G 1 11 5 5 1\nW 1 35 5.0 101.0\nF 59 1000000000\nF 2 A\n");
     EXPECT_EQ(test::run_executable(), 0);
     EXPECT_NE(test::log_text().find("Warning: F 59 asks for 1000000000 Gauss-Seidel sweeps per solver call"), std::string::npos);
+}
+
+// The working folder taken away while the run iterates (a cleaned-up scratch
+// disk): the run ends at once with the status of a file that cannot be
+// written, and its end line sends the user to no log that is gone.
+TEST(RunAccount, AWorkingFolderRemovedMidRunEndsWithStatusMinus3)
+{
+    test::CaseFolder folder;
+    const std::string work = folder.path() + "/work";
+    std::filesystem::create_directory(work);
+    for (const char* file : {"control", "koordina"})
+        std::filesystem::copy_file(std::string(ZEFRA_SOURCE_DIR) + "/examples/meander_banks/" + file, work + "/" + file);
+    const std::string err = folder.path() + "/zefra.stderr";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (chdir(work.c_str()) != 0 || !std::freopen(err.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout)) _exit(120);
+        execl(ZEFRA_EXE, ZEFRA_EXE, static_cast<char*>(nullptr));
+        _exit(121);
+    }
+    // Wait until the flow solver iterates (at most a minute), then remove the folder.
+    bool iterating = false;
+    for (int n = 0; n < 6000 && !iterating; ++n) {
+        iterating = test::read_file(work + "/boogie").find("\nIter: ") != std::string::npos;
+        if (!iterating) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::filesystem::remove_all(work);
+    int raw = 0;
+    ASSERT_EQ(waitpid(child, &raw, 0), child);
+    ASSERT_TRUE(iterating);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 253);
+    const std::string line = last_stderr_line();
+    EXPECT_EQ(line.rfind("zefra: cannot open file 'boogie' (exit status -3, seen by the shell as 253)", 0), 0u) << line;
+    EXPECT_EQ(line.find("see boogie"), std::string::npos) << line;
 }
 
 }  // namespace

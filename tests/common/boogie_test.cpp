@@ -55,7 +55,7 @@ TEST(Boogie, EndLineOfARunWhoseLogCannotBeWritten)
     test::write_file(LogFileName, "zefra: W converged at iteration 120 (largest residual 9.9e-04) in 3 s\n");
     set_status(mc_message, LogOpenFailure);
     LogUnwritable = true;  // what every failed opening of the log sets
-    EXPECT_EQ(end_of_run_line(-3, true), "zefra: cannot open file 'boogie' (exit status -3, seen by the shell as 253); see boogie");
+    EXPECT_EQ(end_of_run_line(-3, true), "zefra: cannot open file 'boogie' (exit status -3, seen by the shell as 253)");
     reset_account();
     EXPECT_FALSE(LogUnwritable);
 }

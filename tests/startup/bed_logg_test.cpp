@@ -42,7 +42,6 @@ const char* const two_blocks =
     "a 5 3 -0.2 0.7\n"
     "T 10.0\n\n"
     "a 5 3 -0.1 0.6\n"
-    "a 99 3 -5.0 0.5\n"  // outside the grid: passed over
     "End of bed changes\n";
 
 TEST(BedLogg, BlocksAddUpOnTheBedNodes)
@@ -91,10 +90,42 @@ TEST(BedLogg, FileWithoutItsClosingLineIsRefused)
     test::write_file(StoredBedChangeFile, whole.substr(0, whole.find("T 10.0")));
     ASSERT_FALSE(start("").has_value()) << test::log_text();
     EXPECT_NEAR(zval[5][3][1], original_bed(5), 1e-12);
-    EXPECT_NE(test::log_text().find("Error, loggfil.pre does not end with the line \"End of bed changes\" (cut short, or written by hand "
-                                    "without it): no stored bed change is used\n"),
+    EXPECT_NE(test::log_text().find("Error, loggfil.pre is refused: it does not end with the line \"End of bed changes\" (cut short, or "
+                                    "written by hand without it); no stored bed change is used\n"),
               std::string::npos)
         << test::log_tail();
+}
+
+// A file with one bad record anywhere moves no node, and the log names the
+// line and what is wrong with it.
+TEST(BedLogg, FileWithABadRecordIsRefusedWhole)
+{
+    const std::string head = "T 0.0 seconds\n\na 5 3 -0.2 0.7\nT 10.0\n\n";
+    const std::pair<const char*, const char*> damaged[] = {
+        {"a 99 3 -5.0 0.5\n", "line 6 (\"a 99 3 -5.0 0.5\"): no cell of this grid (i 2 to 11, j 2 to 6)"},
+        {"a 5 3 nan 0.5\n", "line 6 (\"a 5 3 nan 0.5\"): a field is no number"},
+        {"a 5 3 -0.1 1e999\n", "line 6 (\"a 5 3 -0.1 1e999\"): a field is no number"},
+        {"a 5 3 -0.1 1.5\n", "line 6 (\"a 5 3 -0.1 1.5\"): a fraction outside 0 to 1"},
+        {"a 5 3 -0.1\n", "line 6 (\"a 5 3 -0.1\"): a cell record is \"a i j change\" and 1 fraction, one per grain size of this run"},
+        {"a 5 3 -0.1 0.5 0.5\n", "line 6 (\"a 5 3 -0.1 0.5 0.5\"): a cell record is \"a i j change\" and 1 fraction"},
+        {"a 5 3 -0.1 0.5\na 5 3 -0.1 0.5\n", "line 7 (\"a 5 3 -0.1 0.5\"): the cell is given twice in one block"},
+        {"a 5 3 -2e4 0.5\n", "line 6 (\"a 5 3 -2e4 0.5\"): a bed change of more than 10 km"},
+        {"a 5 3 -0.1O 0.5\n", "line 6 (\"a 5 3 -0.1O 0.5\"): a field is no number"},
+        {"b 5 3 -0.1 0.5\n", "line 6 (\"b 5 3 -0.1 0.5\"): no record of stored bed changes"},
+        {"End of bed changes\na 5 3 -0.1 0.5\n", "line 7 (\"a 5 3 -0.1 0.5\"): something follows the closing line"},
+    };
+    for (const auto& [record, why] : damaged) {
+        test::CaseFolder folder;
+        test::write_file(StoredBedChangeFile, head + record + "End of bed changes\n");
+        ASSERT_FALSE(start("").has_value()) << record << test::log_text();
+        EXPECT_NEAR(zval[5][3][1], original_bed(5), 1e-12) << record;
+        EXPECT_NE(test::log_text().find(std::string("Error, loggfil.pre is refused: ") + why), std::string::npos) << record << test::log_tail();
+    }
+    // A record before the first block's time is refused as well.
+    test::CaseFolder folder;
+    test::write_file(StoredBedChangeFile, "a 5 3 -0.2 0.7\nEnd of bed changes\n");
+    ASSERT_FALSE(start("").has_value());
+    EXPECT_NE(test::log_text().find("line 1 (\"a 5 3 -0.2 0.7\"): a cell record before the first block's line \"T time\""), std::string::npos);
 }
 
 TEST(BedLogg, MissingFileIsReported)

@@ -196,6 +196,53 @@ std::string mutate_bytes(std::string text, std::mt19937& random)
     return text;
 }
 
+// Mutations of a file of records, one record a line: numbers set to edge
+// values or scaled (to 0, negated, a thousand times larger or smaller, a
+// hair off), records removed, repeated or swapped, the file cut short, and
+// now and then the byte mutations as well.  The first `indices` words of a
+// record (its letter and cell indices) are hit in one case of four, the
+// numbers behind them otherwise.
+std::string mutate_records(const std::string& base, std::mt19937& random, const std::vector<std::string>& values, std::size_t indices = 0)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(base);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const int steps = 1 + static_cast<int>(random() % 3);
+    for (int s = 0; s < steps && !lines.empty(); ++s) {
+        const std::size_t at = random() % lines.size();
+        switch (random() % 7) {
+        case 0:
+        case 1:
+        case 2: {  // one number at an edge value or scaled
+            std::vector<std::string> words;
+            std::istringstream split(lines[at]);
+            for (std::string w; split >> w;) words.push_back(w);
+            if (words.empty()) break;
+            const bool index = indices == 0 || words.size() <= indices || random() % 4 == 0;
+            std::string& word = index ? words[random() % words.size()] : words[indices + random() % (words.size() - indices)];
+            if (random() % 2) {
+                word = values[random() % values.size()];
+            } else {
+                const double factors[] = {0.0, -1.0, 1e3, 1e-3, 1.0001, 0.9999, 2.0, 0.5};
+                char scaled[40];
+                std::snprintf(scaled, sizeof scaled, "%.9g", std::atof(word.c_str()) * factors[random() % 8]);
+                word = scaled;
+            }
+            lines[at].clear();
+            for (const std::string& w : words) lines[at] += (lines[at].empty() ? "" : " ") + w;
+            break;
+        }
+        case 3: lines.erase(lines.begin() + static_cast<long>(at)); break;
+        case 4: lines.insert(lines.begin() + static_cast<long>(random() % (lines.size() + 1)), lines[at]); break;
+        case 5: std::swap(lines[at], lines[random() % lines.size()]); break;
+        case 6: lines.resize(at); break;
+        }
+    }
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    return random() % 5 == 0 ? mutate_bytes(text, random) : text;
+}
+
 struct Case {
     std::string kind, folder;
 };
@@ -229,9 +276,9 @@ bool output_with_no_number(const Case& c)
 {
     for (const auto& entry : fs::directory_iterator(c.folder)) {
         const std::string name = entry.path().filename().string();
-        if (name == "control" || name == "koordina" || name == "result" || name == "stderr" || name == "boogie" || name == "timei" ||
-            name == "conres" || name == "fracres")
-            continue;
+        static const char* const inputs[] = {"control", "koordina", "result", "stderr",  "boogie",   "timei",   "conres",   "fracres",
+                                             "compres", "loggfil.pre", "innflow", "bedrough", "koomin", "porosity", "vegdata", "interpol", "rating"};
+        if (std::find(std::begin(inputs), std::end(inputs), name) != std::end(inputs)) continue;
         std::string text = read_whole(entry.path().string());
         // The title of a plot file is the user's text of the control file.
         if (entry.path().extension() == ".vtk") {
@@ -296,7 +343,7 @@ CampaignResult run_campaign(unsigned seed, int cases, const std::string& root, i
     const std::string result_file = read_whole(made + "/result");
 
     // Restart files of the small grid, for the cases that mutate them.
-    const std::string sediment = "W 1 35 2.0 1.0\nS 1 0.0005 0.07\nS 2 0.0002 0.025\nN 1 1 0.5\nN 1 2 0.5\nB 1 1 8 1 6\nI 1 0.1\nI 2 0.1\nF 2 WIS\n";
+    const std::string sediment = "W 1 35 2.0 1.0\nS 1 0.0005 0.07\nS 2 0.0002 0.025\nN 1 1 0.5\nN 1 2 0.5\nB 1 1 8 1 6\nI 1 0.1\nI 2 0.1\nF 2 WISB\n";
     const std::string restarts = root + "/restarts";
     fs::create_directories(restarts);
     write_whole(restarts + "/koordina", grid);
@@ -310,6 +357,53 @@ CampaignResult run_campaign(unsigned seed, int cases, const std::string& root, i
     for (int t = 0; t <= 40; t += 4) series += "I " + std::to_string(t) + " " + std::to_string(2.0 + 0.1 * t) + " 0 0 1.0\n";
     series += "O 0 2\nf 4 3 2\nz 4 3 5\n";
 
+    // Bed changes of a steady sediment run, for the cases that read them back.
+    const std::string bed_logg = read_whole(restarts + "/loggfil");
+
+    // Components of a quality run, for the cases that mutate `compres`.
+    const std::string quality = "W 1 35 2.0 1.0\nF 50 1\nG 17 2 7 2 5 2 4 0 2.0\nF 2 WQ\n";
+    const std::string components = root + "/components";
+    fs::create_directories(components);
+    write_whole(components + "/koordina", grid);
+    write_whole(components + "/control", head + quality + Limits);
+    pclose(start({"", components}, 60));
+    const std::string compres_file = read_whole(components + "/compres.new");
+
+    // The optional files of single columns and cells, whole and in range.
+    std::string innflow, bedrough, koomin, porosity, vegdata;
+    char line[160];
+    for (int j = 2; j <= Y; ++j)
+        for (int k = 2; k <= Z; ++k) {
+            std::snprintf(line, sizeof line, "%s %d %d 0.2 0.0 0.0%s\n", k % 2 ? "E" : "D", j, k, k % 2 ? "" : " 0.001 0.0005");
+            innflow += line;
+        }
+    for (int i = 2; i <= X; ++i)
+        for (int j = 2; j <= Y; ++j) {
+            std::snprintf(line, sizeof line, "B %d %d %.3f\n", i, j, 0.02 + 0.01 * (i % 3));
+            bedrough += line;
+            std::snprintf(line, sizeof line, "P %d %d -0.5 -0.1 0.1 0.3 0.4 0.4 0.4 0.4\n", i, j);
+            porosity += line;
+            std::snprintf(line, sizeof line, "V %d %d -0.5 0.0 0.5 1.5 200 0.01 1.0 1.33\n", i, j);
+            vegdata += line;
+        }
+    for (int i = 1; i <= X; ++i)
+        for (int j = 1; j <= Y; ++j) {
+            std::snprintf(line, sizeof line, "%d %d %d %d %.4f\n", i, j, 10 * (i - 1), 2 * (j - 1), 0.002 * (X - i) - 0.5);
+            koomin += line;
+        }
+    const std::string interpol = "M 5 3\nM 20 5.5\nT 0 30 4\nM 69 1\n", rating = "R 0.5 0\nR 1.0 2.0\nR 1.5 6.0\nR 3.0 20.0\n";
+    const std::string flow = "W 1 35 2.0 1.0\nF 2 W\n";
+
+    // Input kinds and their shares of the cases.
+    const std::pair<const char*, int> kinds[] = {
+        {"control data sets", 8}, {"control bytes", 3}, {"koordina records", 2}, {"koordina bytes", 1}, {"result bytes", 2},
+        {"timei", 2},             {"restart files", 2}, {"compres", 1},          {"loggfil.pre", 1},    {"innflow", 1},
+        {"bedrough", 1},          {"koomin", 1},        {"porosity", 1},         {"vegdata", 1},        {"interpol", 1},
+        {"rating", 1},
+    };
+    int total = 0;
+    for (const auto& kind : kinds) total += kind.second;
+
     std::mt19937 random(seed);
     std::vector<std::pair<std::FILE*, Case>> running;
     for (int n = 0; n < cases; ++n) {
@@ -318,43 +412,65 @@ CampaignResult run_campaign(unsigned seed, int cases, const std::string& root, i
         fs::create_directories(c.folder);
         const std::string& base = seeds[random() % seeds.size()];
         std::string control = base, koordina = grid;
-        switch (random() % 12) {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-            c.kind = "control data sets";
+        int pick = static_cast<int>(random() % total);
+        for (const auto& kind : kinds)
+            if ((pick -= kind.second) < 0) {
+                c.kind = kind.first;
+                break;
+            }
+        const std::string& k = c.kind;
+        const auto put = [&c](const char* name, const std::string& text) { write_whole(c.folder + "/" + name, text); };
+        if (k == "control data sets") {
             control = mutate_data_sets(base, random, values);
-            break;
-        case 4:
-        case 5:
-            c.kind = "control bytes";
+        } else if (k == "control bytes") {
             control = mutate_bytes(base, random);
-            break;
-        case 6:
-        case 7:
-            c.kind = "koordina bytes";
+        } else if (k == "koordina records") {
+            control = flow;
+            koordina = mutate_records(grid, random, values, 2);
+        } else if (k == "koordina bytes") {
             koordina = mutate_bytes(grid, random);
-            break;
-        case 8:
-        case 9:
-            c.kind = "result bytes";
+        } else if (k == "result bytes") {
             control = "W 1 35 2.0 1.0\nF 2 RWM\n";
-            write_whole(c.folder + "/result", mutate_bytes(result_file, random));
-            break;
-        case 10:
-            c.kind = "timei bytes";
+            put("result", mutate_bytes(result_file, random));
+        } else if (k == "timei") {
             control = series_control;
-            write_whole(c.folder + "/timei", mutate_bytes(series, random));
-            break;
-        default:
-            c.kind = "restart bytes";
+            put("timei", mutate_records(series, random, values));
+        } else if (k == "restart files") {
             control = sediment;
-            write_whole(c.folder + "/conres", random() % 2 ? mutate_bytes(conres_file, random) : conres_file);
-            write_whole(c.folder + "/fracres", random() % 2 ? mutate_bytes(fracres_file, random) : fracres_file);
-            break;
+            const bool both = random() % 3 == 0;
+            const bool first = random() % 2;
+            put("conres", both || first ? mutate_records(conres_file, random, values) : conres_file);
+            put("fracres", both || !first ? mutate_records(fracres_file, random, values) : fracres_file);
+        } else if (k == "compres") {
+            control = quality;
+            put("compres", mutate_records(compres_file, random, values));
+        } else if (k == "loggfil.pre") {
+            control = sediment;
+            put("loggfil.pre", mutate_records(bed_logg, random, values));
+        } else if (k == "innflow") {
+            control = flow;
+            put("innflow", mutate_records(innflow, random, values, 3));
+        } else if (k == "bedrough") {
+            control = flow;
+            put("bedrough", mutate_records(bedrough, random, values, 3));
+        } else if (k == "koomin") {
+            control = sediment;
+            put("koomin", mutate_records(koomin, random, values, 2));
+        } else if (k == "porosity") {
+            control = "F 7 P\n" + flow;
+            put("porosity", mutate_records(porosity, random, values, 3));
+        } else if (k == "vegdata") {
+            control = "F 115 1\n" + flow;
+            put("vegdata", mutate_records(vegdata, random, values, 3));
+        } else if (k == "interpol") {
+            control = "F 48 " + std::to_string(1 + random() % 4) + "\n" + flow;
+            put("interpol", mutate_records(interpol, random, values, 1));
+        } else {
+            control = series_control + "F 209 3\n";
+            put("timei", series);
+            put("rating", mutate_records(rating, random, values, 1));
         }
-        const bool own_head = c.kind == "result bytes" || c.kind == "timei bytes" || c.kind == "restart bytes";
+        const bool own_head = c.kind != "control data sets" && c.kind != "control bytes" && c.kind != "koordina bytes";
         write_whole(c.folder + "/control", (own_head ? head : std::string()) + control + Limits + transient_limit(control));
         write_whole(c.folder + "/koordina", koordina);
         running.push_back({start(c, seconds), c});
