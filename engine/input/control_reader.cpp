@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/common/boogie.h"
 #include "engine/common/run_account.h"
@@ -32,16 +34,83 @@ namespace {
 constexpr long FirstPassCharacters = 30000;
 constexpr long SecondPassCharacters = 10000;
 
+// The text of line `number` of `control` (from 1), for messages.
+std::string control_line(long number)
+{
+    TextScanner control(ControlFileName);
+    std::string text;
+    long line = 1;
+    for (int c = control.get(); c != EOF && line <= number; c = control.get()) {
+        if (c == '\n') {
+            ++line;
+            continue;
+        }
+        if (line == number && c != '\r' && text.size() < 60) text += static_cast<char>(c);
+    }
+    return text;
+}
+
+// A data set's last number followed directly by other characters ("F 48 1O",
+// "40,0") was read only in part: an input error naming the line.
+void check_end_of_data_set(TextScanner& control)
+{
+    const int before = control.previous(), after = control.peek();
+    if (!(is_digit(before) || before == '.') || after == EOF || is_space(after)) return;
+    std::string stray;
+    for (int n = 0; n < 20 && control.peek(n) != EOF && !is_space(control.peek(n)); ++n) stray += static_cast<char>(control.peek(n));
+    const long line = control.line();
+    char message[320];
+    std::snprintf(message, sizeof message,
+                  "Input error in line %ld of control (\"%s\"): the characters \"%s\" follow a number directly; a number ends at a blank "
+                  "or the line end, and decimals take a point",
+                  line, control_line(line).c_str(), stray.c_str());
+    input_error(message);
+}
+
+// A line that looks like a data set ("X 48 10", "f 48 10") but starts with a
+// letter that starts none: a warning naming the line; the line is ignored.
+void check_line_start(TextScanner& control, int c)
+{
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) || first_pass_reader(c) || second_pass_reader(c)) return;
+    int ahead = 0;
+    if (control.peek(ahead) != ' ' && control.peek(ahead) != '\t') return;
+    while (control.peek(ahead) == ' ' || control.peek(ahead) == '\t') ++ahead;
+    if (!is_digit(control.peek(ahead))) return;
+    int number = 0;
+    for (; is_digit(control.peek(ahead)) && number < 100000; ++ahead) number = number * 10 + (control.peek(ahead) - '0');
+    const long line = control.line();
+    const int capital = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : 0;
+    char hint[80] = "no data set starts with this letter";
+    if (capital && (first_pass_reader(capital) || second_pass_reader(capital)))
+        std::snprintf(hint, sizeof hint, "data sets start with a capital letter: %c %d?", capital, number);
+    log_append("Warning: line %ld of 'control': %c %d is no data set of this engine (%s); it is ignored\n", line, c, number, hint);
+    account_warning("'control' line %ld: %c %d is no data set (%s), ignored", line, c, number, hint);
+}
+
 // Takes characters one by one and hands every letter that starts a data set to
 // its reader.  Characters taken inside data sets do not count to the limit.
+// The first pass also refuses a data set whose last number runs into other
+// characters and warns of lines that look like data sets of unknown letters.
 // Returns the number of characters of the file taken when the limit stopped
 // the reading before the end of the file, or -1.
 long long scan_control(TextScanner& control, long limit, DataSetReader (*reader_of)(int))
 {
+    const bool first = reader_of == first_pass_reader;
+    bool line_start = true;
     for (long taken = 0; taken < limit; ++taken) {
         int c = control.get();
         if (c == EOF) return -1;
-        if (DataSetReader read = reader_of(c)) read(control);
+        if (DataSetReader read = reader_of(c)) {
+            read(control);
+            if (first) check_end_of_data_set(control);
+            line_start = control.previous() == '\n';
+            continue;
+        }
+        if (first && line_start) check_line_start(control, c);
+        if (c == '\n')
+            line_start = true;
+        else if (!is_space(c))
+            line_start = false;
     }
     return control.peek() == EOF ? -1 : control.taken();
 }

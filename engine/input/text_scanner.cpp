@@ -40,12 +40,14 @@ bool TextScanner::fill(std::size_t wanted)
 {
     if (end_ - pos_ >= wanted) return true;
     if (eof_ || !fp_) return false;
-    std::size_t left = end_ - pos_;
-    for (std::size_t n = 0; n < left; ++n) buffer_[n] = buffer_[pos_ + n];
-    taken_before_ += static_cast<long long>(pos_);
-    pos_ = 0;
+    // The character taken last stays in front, for previous().
+    const std::size_t from = pos_ > 0 ? pos_ - 1 : 0;
+    const std::size_t left = end_ - from;
+    for (std::size_t n = 0; n < left; ++n) buffer_[n] = buffer_[from + n];
+    taken_before_ += static_cast<long long>(from);
+    pos_ -= from;
     end_ = left;
-    while (end_ < wanted && !eof_) {
+    while (end_ - pos_ < wanted && !eof_ && end_ < buffer_.size()) {
         std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, fp_);
         if (got == 0) eof_ = true;
         end_ += got;

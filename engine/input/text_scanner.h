@@ -43,6 +43,8 @@ public:
     void skip_space();
     // Takes the characters up to and including the next line end.
     void skip_line();
+    // The character taken last, or EOF before the first.
+    int previous() const { return pos_ > 0 ? static_cast<unsigned char>(buffer_[pos_ - 1]) : EOF; }
     // Characters taken so far.
     long long taken() const { return taken_before_ + static_cast<long long>(pos_); }
     // The line (from 1) of the last character taken, counted afresh from the

@@ -171,11 +171,21 @@ TEST(RunAccount, MistakesInTheFlowDataSetEndWithAClearMessage)
         {"W 1 35 30.0 1.5", 1,
          "zefra: Input error for W 1 in control: the outflow level 1.5 m lies at or below the bed of the outflow section (lowest 99.8 m); W 1 "
          "takes a water level, not a depth (exit status 1); see boogie"},
+        // A letter O for a zero: the number ends where the letter begins.
+        {"F 48 1O", 1,
+         "zefra: Input error in line 1 of control (\"F 48 1O\"): the characters \"O\" follow a number directly; a number ends at a blank or "
+         "the line end, and decimals take a point (exit status 1); see boogie"},
+        {"G 3 0 4 10 20 35 55 78 100%", 1,
+         "zefra: Input error in line 1 of control (\"G 3 0 4 10 20 35 55 78 100%\"): the characters \"%\" follow a number directly; a number "
+         "ends at a blank or the line end, and decimals take a point (exit status 1); see boogie"},
     };
     for (const Case& c : cases) {
         test::CaseFolder folder;
         std::string control = channel_case();
-        control.replace(control.find("W 1 35 30.0 101.5"), 17, c.w1);
+        if (c.w1[0] == 'W')
+            control.replace(control.find("W 1 35 30.0 101.5"), 17, c.w1);
+        else
+            control = c.w1 + control.substr(control.find('\n'));  // instead of the title
         test::write_file("control", control);
         EXPECT_EQ(test::run_executable(), c.status) << c.w1;
         EXPECT_EQ(last_stderr_line(), c.end_line);
@@ -201,9 +211,19 @@ TEST(RunAccount, UnknownDataSetsAreNamedWithTheirLine)
     test::CaseFolder folder;
     std::string control = channel_case();
     const long lines = static_cast<long>(std::count(control.begin(), control.end(), '\n'));
-    test::write_file("control", control + "F 999 1\nK 77 1\n");
+    test::write_file("control", control + "F 999 1\nK 77 1\nf 48 10\nX 48 10\nplain words and 2 numbers 3\n");
     EXPECT_EQ(test::run_executable(), 1);
     const std::string log = test::log_text(), end = last_stderr_line();
+    // A line in lower case or of another letter looks like a data set too;
+    // a line of words does not, and is passed over as before.
+    EXPECT_NE(log.find("Warning: line " + std::to_string(lines + 3) +
+                       " of 'control': f 48 is no data set of this engine (data sets start with a capital letter: F 48?); it is ignored\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(end.find("'control' line " + std::to_string(lines + 4) + ": X 48 is no data set (no data set starts with this letter), ignored"),
+              std::string::npos)
+        << end;
+    EXPECT_EQ(end.find("line " + std::to_string(lines + 5)), std::string::npos) << end;
     EXPECT_NE(log.find("Warning: line " + std::to_string(lines + 1) + " of 'control': F 999 is no data set of this engine; it is ignored\n"),
               std::string::npos)
         << test::log_tail();

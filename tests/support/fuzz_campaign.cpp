@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -129,7 +130,9 @@ std::string random_data_set(std::mt19937& random, const std::vector<std::string>
     return text + "\n";
 }
 
-// Structure-aware mutations of the data sets of a control file.
+// Structure-aware mutations of the data sets of a control file: inserted
+// data sets, fields at edge values, scaled or missing, repeated data sets
+// and truncation.
 std::string mutate_data_sets(const std::string& base, std::mt19937& random, const std::vector<std::string>& values)
 {
     std::vector<std::string> lines;
@@ -137,7 +140,7 @@ std::string mutate_data_sets(const std::string& base, std::mt19937& random, cons
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     const int steps = 1 + static_cast<int>(random() % 4);
     for (int s = 0; s < steps; ++s) {
-        const int kind = static_cast<int>(random() % 6);
+        const int kind = static_cast<int>(random() % 8);
         if (kind == 0 || lines.empty()) {
             lines.insert(lines.begin() + (lines.empty() ? 0 : random() % (lines.size() + 1)), random_data_set(random, values));
             continue;
@@ -161,6 +164,15 @@ std::string mutate_data_sets(const std::string& base, std::mt19937& random, cons
         case 4: lines.push_back(line); break;                              // the data set again, last
         case 5: {  // every field at an edge value
             for (std::size_t n = 2; n < words.size(); ++n) words[n] = values[random() % values.size()];
+            break;
+        }
+        default: {  // one number of another magnitude or sign, or a hair off
+            const std::size_t at = 2 + random() % std::max<std::size_t>(words.size() - 2, 1);
+            if (at >= words.size()) break;
+            const double factors[] = {0.0, -1.0, 10.0, 0.1, 1e3, 1e-3, 1.0001, 2.0};
+            char scaled[40];
+            std::snprintf(scaled, sizeof scaled, "%.9g", std::atof(words[at].c_str()) * factors[random() % 8]);
+            words[at] = scaled;
             break;
         }
         }
