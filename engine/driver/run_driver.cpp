@@ -22,6 +22,7 @@
 #include "engine/sediment/morphology.h"
 #include "engine/sediment/sediment_coefficients.h"
 #include "engine/sediment/sediment_setup.h"
+#include "engine/startup/bank_overtopping.h"
 #include "engine/startup/flow_startup.h"
 #include "engine/startup/initial_surface.h"
 #include "engine/state/fields.h"
@@ -135,6 +136,7 @@ void Initial()
     if (TimeStep > TransientTimeStepLimit && ReadTimes() != 0) return;
     if (TimeStep > TransientTimeStepLimit && DownstreamEnd == 3) read_rating();
     run_command_loop();
+    if (FlagRoof != 0) report_water_above_banks();
 }
 
 }  // namespace zefra

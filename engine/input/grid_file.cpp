@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/common/boogie.h"
+#include "engine/common/run_account.h"
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
 #include "engine/input/text_scanner.h"
@@ -189,6 +190,9 @@ void readkoor()
     if (extent.i > grid_i || extent.j > grid_j)
         log_append("The grid file holds node lines up to i = %d, j = %d; G 1 takes %d x %d: %d node lines in i and %d in j are dropped\n",
                    extent.i, extent.j, xnumber, ynumber, std::max(extent.i - grid_i, 0), std::max(extent.j - grid_j, 0));
+    if (extent.i > grid_i || extent.j > grid_j)
+        account_warning("'koordina' holds node lines up to i = %d, j = %d, but G 1 takes %d x %d: the run covers only part of the grid file",
+                        extent.i, extent.j, grid_i, grid_j);
 
     // Local vertical distributions.
     for (int r = 0; r < DistribNo; ++r) {

@@ -107,14 +107,6 @@ void relevel_section(int i, double h, double min_depth, bool keep_min_depth)
     }
 }
 
-// Minimum water depth of a column: F 23, else 1.5 % of the mean cell length
-// along the middle grid line.
-double minimum_depth()
-{
-    if (FillCriteria >= 1e-5) return FillCriteria;
-    return 0.015 * distance_along(1, xnumber) / xnumber;
-}
-
 std::vector<double> bed_levels()
 {
     std::vector<double> beds;
@@ -127,7 +119,7 @@ std::vector<double> bed_levels()
 // What the minimum-depth rule did to dry ground: banks and floodplains above
 // the surface were dug down to a shelf of the minimum depth.  Users cannot
 // see this in the grid they wrote, and it governs how the run converges.
-void report_lowered_beds(Boogie& log, const std::vector<double>& before, double min_depth)
+void report_lowered_beds(Boogie& log, const std::vector<double>& before, double min_depth, bool warn)
 {
     int lowered = 0, at_i = 0, at_j = 0;
     double most = 0.0;
@@ -135,7 +127,7 @@ void report_lowered_beds(Boogie& log, const std::vector<double>& before, double 
     for (int i = 1; i <= xnumber; ++i)
         for (int j = 1; j <= ynumber; ++j, ++n) {
             const double drop = before[n] - zval[i][j][1];
-            if (drop <= 0.0) continue;
+            if (drop <= 1e-6) continue;  // not a node re-laid at its own level
             ++lowered;
             if (drop > most) {
                 most = drop;
@@ -154,7 +146,7 @@ void report_lowered_beds(Boogie& log, const std::vector<double>& before, double 
     // the outflow, is a river the user did not mean (a wrong level, a depth
     // given for a level).
     const double outflow_depth = level - *std::min_element(before.end() - ynumber, before.end());
-    if (lowered > 0 && (lowered > xnumber * ynumber / 10 || most > outflow_depth))
+    if (warn && lowered > 0 && (lowered > xnumber * ynumber / 10 || most > outflow_depth))
         account_warning("the start-up lowered %d of %d bed nodes to the minimum depth, the most by %.3f m at node (%d,%d)", lowered,
                         xnumber * ynumber, most, at_i, at_j);
 }
@@ -337,8 +329,9 @@ void interpolate(Boogie& log, int p, int s, double min_depth)
 
 // Steps 1 to 3 of the backwater computation: downstream section, the listed
 // sections upstream, and the levels of every node line; then the log line on
-// the bed nodes the minimum depth lowered.
-void backwater(Boogie& log)
+// the bed nodes the minimum depth lowered (a warning of the run account
+// too, when `warn`).
+void backwater(Boogie& log, bool warn)
 {
     const double min_depth = minimum_depth();
     const std::vector<double> beds = bed_levels();
@@ -393,7 +386,7 @@ void backwater(Boogie& log)
             log.print("Waterlevel = %lf meters for cross-section i = %d\n", h, i);
         }
     }
-    report_lowered_beds(log, beds, min_depth);
+    report_lowered_beds(log, beds, min_depth, warn);
 }
 
 void copy_end_levels()
@@ -533,6 +526,14 @@ void mark_blocked_columns()
 
 }  // namespace
 
+// Minimum water depth of a column: F 23, else 1.5 % of the mean cell length
+// along the middle grid line.
+double minimum_depth()
+{
+    if (FillCriteria >= 1e-5) return FillCriteria;
+    return 0.015 * distance_along(1, xnumber) / xnumber;
+}
+
 // Every bed segment counts to the perimeter: in the computation every column
 // carries water (at least the minimum depth), so the whole bed is wetted.
 CrossSection cross_section(int i, double h)
@@ -569,13 +570,16 @@ void start_surface(bool levels_only)
     set_status(mc_program, " Initial - velocity ");
     mark_blocked_columns();
 
-    backwater(log);
+    // Letter V lays the surface again over the beds the start-up lowered:
+    // the warning is the start-up's, once.
+    const bool stored_changes = readable_file(StoredBedChanges);
+    backwater(log, !levels_only && !stored_changes);
     log.print("Before calling metric\n");
     metric();
-    if (readable_file(StoredBedChanges)) {
+    if (stored_changes) {
         bed_logg();
         metric();
-        backwater(log);
+        backwater(log, !levels_only);
         log.print("Before calling metric\n");
         metric();
     }

@@ -323,5 +323,53 @@ TEST(RunAccount, AWorkingFolderRemovedMidRunEndsWithStatusMinus3)
     EXPECT_EQ(line.find("see boogie"), std::string::npos) << line;
 }
 
+// A trapezoidal channel whose banks (1 m above its bed) end the grid: water
+// above the bank tops is held there by the grid's edge as by a wall, which
+// the end line says with the highest water over a bank; water below them is
+// the channel the grid was made for.
+TEST(RunAccount, WaterAboveTheBanksIsNamed)
+{
+    test::CaseFolder folder;
+    const double profile[] = {1.0, 0.5, 0.0, 0.0, 0.0, 0.5, 1.0};
+    std::string grid;
+    for (int i = 1; i <= 11; ++i)
+        for (int j = 1; j <= 7; ++j) {
+            char line[80];
+            std::snprintf(line, sizeof line, "%d %d %d %d %.4f\n", i, j, 10 * (i - 1), 2 * (j - 1), profile[j - 1] + 0.01 * (11 - i));
+            grid += line;
+        }
+    test::write_file("koordina", grid);
+    test::write_file("control", "G 1 11 7 5 1\nW 1 35 40.0 1.6\nF 2 V\n");
+    EXPECT_EQ(test::run_executable(), 1);
+    EXPECT_NE(last_stderr_line().find("warning: the water stands 0.600 m above the bank top at the edge node (11,1), held by the grid's edge like "
+                                      "a wall: widen the grid or check the discharge"),
+              std::string::npos)
+        << last_stderr_line();
+    test::write_file("control", "G 1 11 7 5 1\nW 1 35 40.0 0.8\nF 2 V\n");
+    EXPECT_EQ(test::run_executable(), 1);
+    EXPECT_EQ(last_stderr_line().find("bank"), std::string::npos) << last_stderr_line();
+    // Letter V lays the surface again: the start-up's lowered banks are said once.
+    const std::string line = last_stderr_line();
+    EXPECT_NE(line.find("the start-up lowered"), std::string::npos) << line;
+    EXPECT_EQ(line.find("the start-up lowered"), line.rfind("the start-up lowered")) << line;
+}
+
+// A G 1 smaller than the grid file runs on part of the river: said in the
+// end line with both sizes.
+TEST(RunAccount, GridSizesSmallerThanTheGridFileAreNamed)
+{
+    test::CaseFolder folder;
+    write_channel();
+    test::write_file("control", "G 1 6 5 5 1\nW 1 35 5.0 101.0\nF 2 V\n");
+    EXPECT_EQ(test::run_executable(), 1);
+    EXPECT_NE(last_stderr_line().find("warning: 'koordina' holds node lines up to i = 11, j = 5, but G 1 takes 6 x 5: the run covers only part "
+                                      "of the grid file"),
+              std::string::npos)
+        << last_stderr_line();
+    test::write_file("control", "G 1 11 5 5 1\nW 1 35 5.0 101.0\nF 2 V\n");
+    EXPECT_EQ(test::run_executable(), 1);
+    EXPECT_EQ(last_stderr_line().find("koordina"), std::string::npos) << last_stderr_line();
+}
+
 }  // namespace
 }  // namespace zefra
