@@ -68,14 +68,14 @@ Entry f(int n, const char* meaning, std::vector<Field> fields, const char* examp
 }
 
 // A switch of F 111 ... F 198 that hands a step to a user-supplied routine.
-Entry plugin(int n, const char* what, bool used)
+Entry plugin(int n, const char* what, bool used, const char* limits = ">= 0")
 {
     static char meanings[256][200];
     std::snprintf(meanings[n], sizeof meanings[n], "Switch: 1 or more hands %s to a user-supplied routine in place of the built-in one.%s", what,
                   used ? "" : KEPT);
     static char examples[256][16];
     std::snprintf(examples[n], sizeof examples[n], "F %d 0", n);
-    return f(n, meanings[n], {whole("switch", "", "0", ">= 0")}, examples[n]);
+    return f(n, meanings[n], {whole("switch", "", "0", limits)}, examples[n]);
 }
 
 std::vector<Entry> f_entries()
@@ -86,7 +86,7 @@ std::vector<Entry> f_entries()
         f(2, "The run letters: what the run computes, letter by letter (see the run letters below). Only the first ten characters, the "
              "blank behind the number included, are executed.",
           {text("run letters", "none: nothing is computed", "")}, "F 2 W"),
-        f(3, "Convergence limit of the iterations of the start-up's water levels and of the water-quality components.",
+        f(3, "Convergence limit of the start-up's water-level iterations and of the water-quality components (letter Q).",
           {real("convergence limit", "", "1e-6", "")}, "F 3 1e-6"),
         f(4, "The steady sediment computation (letter S): relaxation of the concentrations, the most iterations and their convergence limit.",
           {real("relaxation", "", "0.5", "0 to 10"), whole("iterations", "", "500", ""), real("convergence limit", "", "1e-5", "")},
@@ -102,7 +102,7 @@ std::vector<Entry> f_entries()
           {text("option letters", "none", "not F or S")}, "F 7 P"),
         f(8, "Largest bed change of a steady bed-change step, as a fraction of half the depth of the fastest-changing column.",
           {real("largest bed change", "", "0.1", "0 to 1")}, "F 8 0.1"),
-        f(9, "Multiplier of the eddy viscosity of the start-up's flow.", {real("eddy-viscosity multiplier", "", "1", "0.1 to 10")}, "F 9 1"),
+        f(9, "Multiplier of the eddy viscosity and the turbulence of the flow start-up.", {real("eddy-viscosity multiplier", "", "1", "0.1 to 10")}, "F 9 1"),
         f(10, "The sediment transport formula by its letter: R van Rijn (the default), E, M, Y, S, A or I.",
           {letter("formula", "R", "one of R, E, M, Y, S, A, I")}, "F 10 R"),
         f(11, "Density of the sediment relative to water, and the critical Shields coefficient (0 computes it from the grain size).",
@@ -116,9 +116,10 @@ std::vector<Entry> f_entries()
           {whole("wall-law choice", "", "0", "<= 20")}, "F 15 0"),
         f(16, "Roughness of the side walls (negative: as the bed).", {real("wall roughness", "m", "-2 (as the bed)", "0 to 10")}, "F 16 0.1"),
         f(17, "Time step; above 1e-8 s the run is transient.", {real("time step", "s", "1e-20 (steady)", ">= 1e-10")}, "F 17 1e-10"),
-        f(18, "Weight of the sediment's density in the vertical momentum (density currents).",
+        f(18, "Density currents: the weight of the suspended sediment in the momentum equations (above 0.001 it acts).",
           {real("density weight", "", "0", "1e-4 to 100")}, "F 18 1"),
-        f(19, "Initial pressure factor of the flow start-up.", {real("initial pressure", "", "0", "0 to 10")}, "F 19 0"),
+        f(19, "The pressure of a cold start as a fraction of the hydrostatic pressure (above 0.001; else 0, or hydrostatic with F 36 1 and 3).",
+          {real("part of the hydrostatic pressure", "", "0", "0 to 10")}, "F 19 0"),
         f(20, "How many times the run letters of F 2 are executed.", {whole("passes", "", "1", ">= 1")}, "F 20 1"),
         f(21, "Relaxation of the Rhie-Chow interpolation of the face fluxes (negative: kept per face).",
           {real("Rhie-Chow relaxation", "", "1", "-1 to 5")}, "F 21 1"),
@@ -149,7 +150,9 @@ std::vector<Entry> f_entries()
           "F 30 0 0 0 0 0 0"),
         f(31, "Two multipliers of the porous layer.", {real("first multiplier", "", "0.8", "0 to 10"), real("second multiplier", "", "0.8", "0 to 10")},
           "F 31 0.8 0.8"),
-        f(32, "Ratio of the start-up's horizontal to vertical velocity spread.", {real("ratio", "", "0", "0 to 1000")}, "F 32 0"),
+        f(32, "Columns whose depth is small against their plan size (twice the depth over the square root of the plan area below this "
+              "ratio) get their vertical diffusion scaled down by the square root of depth over plan size.",
+          {real("ratio", "", "0", "0 to 1000")}, "F 32 0"),
         f(33, "Time step and inner iterations of each step of a transient run.",
           {real("time step", "s", "1e-20 (steady)", ">= 1e-20"), whole("inner iterations", "", "1", "0 to 10000")}, "F 33 2 5"),
         f(34, "Constant eddy viscosity added to the computed one.", {real("added eddy viscosity", "kg/(m s)", "0", ">= 0")}, "F 34 0"),
@@ -159,14 +162,15 @@ std::vector<Entry> f_entries()
           {whole("free-surface method", "", "0", "<= 6")}, "F 36 0"),
         f(37, "The sediment computation of letter S: 0 steady, 1 and 2 transient (time-dependent) morphology.",
           {whole("morphology method", "", "0", "<= 2")}, "F 37 0"),
-        f(38, "Largest residual allowed: above it the run stops as diverged.", {real("residual limit", "", "1e9", ">= 0")}, "F 38 1e9"),
+        f(38, "Cells whose residual is above this multiple of the equation's mean residual scale are named in the log.",
+          {real("report limit", "", "1e9", ">= 0")}, "F 38 1e9"),
         f(39, "Multiplier of the bed change of a transient morphology step.", {real("bed-change multiplier", "", "1", ">= 0")}, "F 39 1"),
         f(40, "Relaxation of the density effect on turbulence." KEPT, {real("relaxation", "", "0", "0 to 10")}, "F 40 0"),
         f(41, "Depth of erodible sediment: the bed cannot erode more than this below its level at the start.",
           {real("erodible depth", "m", "none: no limit", "> 0 and <= 10000")}, "F 41 0.3"),
         f(42, "Level the bed cannot erode below, everywhere (of F 41 and F 42 the one given last applies).",
           {real("lowest bed level", "m", "none: no limit", "-10000 to 10000")}, "F 42 95"),
-        f(43, "Guard of the linear solvers against numbers too small to compute with.", {whole("switch", "", "0", "<= 1")}, "F 43 0"),
+        f(43, "1 makes the linear solvers flush values below 1e-30 to zero (against slow arithmetic on tiny numbers).", {whole("switch", "", "0", "<= 1")}, "F 43 0"),
         f(44, "1 makes letter W compute the depth-averaged flow.", {whole("depth-averaged", "", "0", "<= 1")}, "F 44 0"),
         f(45, "No longer used: F 58 replaces it; the reader ends the run when it finds it.", {}, ""),
         f(46, "The pressure-gradient scheme of the momentum equations.", {whole("pressure-gradient scheme", "", "1", "1 to 20")}, "F 46 1"),
@@ -289,7 +293,7 @@ std::vector<Entry> f_entries()
           {real("roughness at j = 1", "m", "-2 (as the bed)", ""), real("roughness at the last j", "m", "-2 (as the bed)", "")}, "F 195 -2 -2"),
         f(196, "Use of the largest bed shear in the flow.", {whole("switch", "", "0", "")}, "F 196 0"),
         f(197, "Detached-eddy simulation." KEPT, {whole("switch", "", "0", "")}, "F 197 0"),
-        plugin(198, "the sliding of the bed", true),
+        plugin(198, "the sliding of the bed", true, ""),
         f(199, "Schmidt number of each sediment size in turn (as many as given, at most one per size).",
           {reals("Schmidt numbers", "", "that of F 12", "> 0 and <= 50")}, "F 199 1"),
         f(200, "Scales of the residuals of k and epsilon: the switch and the two scales.",
@@ -364,7 +368,9 @@ std::vector<Entry> g_entries()
          {whole("i", "", "0", "1 to x+1"), whole("j", "", "0", "1 to y+1"), whole("k", "", "0", "1 to z+1"),
           real("relaxation", "", "1", "1e-5 to 10"), real("residual limit", "", "0.01", "1e-10 to 10000")},
          "Input error for G 6 in control", "G 6 12 4 5 1 0.01", {}},
-        {'G', 7, "An inflow or outflow opening: a patch of boundary faces with its discharge (repeat for more, at most 19).",
+        {'G', 7, "An inflow or outflow opening: a patch of boundary faces with its discharge (repeat for more, at most 19). Direction: 0 "
+                 "along the face normal, 1 along the grid direction of the side, 2 along the vector x y z (a component above 1 is not "
+                 "prescribed). Block correction 1: an outflow takes part in the block correction.",
          {whole("outflow", "", "", "0 or 1"),
           whole("side", "", "", "1 upstream end, -1 downstream end, 2 and -2 the sides j = 1 and j = y, 3 the bed, -3 the surface"),
           whole("first a", "", "", "at least 2 (j on the ends, else i)"), whole("last a", "", "", "not below the first, y on the ends, else x at most"),
@@ -372,7 +378,7 @@ std::vector<Entry> g_entries()
           whole("last b", "", "", "not below the first; y on the bed and surface, else z at most"),
           whole("direction", "", "", "0 to 2"), whole("block correction", "", "", "0 to 2"), real("discharge", "m3/s", "", ""),
           real("direction x", "", "", ""), real("direction y", "", "", ""), real("direction z", "", "", "")},
-         "Input error for G 7 in control", "G 7 0 1 2 8 2 5 0 0 10.0 0 0 0", {}},
+         "Input error for G 7 in control", "G 7 0 1 2 8 2 5 0 0 10.0 1 0 0", {}},
         {'G', 8, "A box of cells with given initial velocities (at most 19).",
          join(box("", "", "", "", "", ""), real("u", "m/s", "", ""), real("v", "m/s", "", ""), real("w", "m/s", "", "")),
          "Increase array for G 8 and recompile", "G 8 2 12 2 8 2 5 1.0 0 0", {}},
@@ -776,9 +782,11 @@ std::string cell(const std::string& text)
 
 std::string heading(const DataSetEntry& e)
 {
-    std::string h(1, e.letter);
-    if (e.number >= 0) h += " " + std::to_string(e.number);
-    if (e.number == AnyNumber) h += " n";
+    char h[24];
+    if (e.number >= 0)
+        std::snprintf(h, sizeof h, "%c %d", e.letter, e.number);
+    else
+        std::snprintf(h, sizeof h, e.number == AnyNumber ? "%c n" : "%c", e.letter);
     return h;
 }
 

@@ -8,6 +8,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -53,6 +54,14 @@ Outcome read(const std::string& control)
     o.log = test::log_text();
     omp_set_num_threads(threads);
     return o;
+}
+
+std::vector<std::string> words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
 }
 
 bool contains(const std::string& text, const std::string& part)
@@ -110,10 +119,12 @@ TEST(DataSetCatalogue, LettersAreThoseOfTheReader)
 // with an entry must pass without that warning, every other one give it.
 TEST(DataSetCatalogue, EveryNumberTheReaderKnowsHasAnEntry)
 {
-    const std::pair<char, int> ranges[] = {{'F', 215}, {'G', 55}, {'K', 15}, {'P', 15}, {'W', 12}};
     int known = 0;
-    for (auto [letter, highest] : ranges)
-        for (int n = 0; n <= highest; ++n) {
+    for (char letter : {'F', 'G', 'K', 'P', 'W'}) {
+        int highest = 0;
+        for (const DataSetEntry& e : data_set_catalogue())
+            if (e.letter == letter) highest = std::max(highest, e.number);
+        for (int n = -2; n <= highest + 10; ++n) {
             const DataSetEntry* e = find_data_set(letter, n);
             const bool catalogued = e && e->number == n;
             const Outcome o = read(test::control_with(std::string(1, letter) + " " + std::to_string(n) + "\n", X, Y, Z, L));
@@ -121,6 +132,7 @@ TEST(DataSetCatalogue, EveryNumberTheReaderKnowsHasAnEntry)
                                                                                                        : " is read but has no entry");
             known += catalogued;
         }
+    }
     // Spot check that the loop saw the common ones.
     EXPECT_GT(known, 150);
 }
@@ -158,6 +170,10 @@ TEST(DataSetCatalogue, EveryExampleIsAccepted)
             continue;
         }
         ASSERT_FALSE(example.empty()) << name;
+        const std::vector<std::string> own = words(example.substr(example.rfind('\n') == std::string::npos ? 0 : example.rfind('\n') + 1));
+        ASSERT_FALSE(own.empty()) << name;
+        EXPECT_EQ(own[0], std::string(1, e.letter)) << name << ": the example's last line is another data set";
+        if (e.number >= 0) EXPECT_TRUE(own.size() > 1 && own[1] == std::to_string(e.number)) << name << ": the example's last line is another data set";
         const Outcome o = read(with_grid(e, example));
         EXPECT_FALSE(contains(o.log, Unknown)) << name << ": " << example;
         EXPECT_FALSE(o.status.has_value()) << name << ": [" << example << "] ends the reader: " << o.log.substr(o.log.size() > 300 ? o.log.size() - 300 : 0);
@@ -254,14 +270,6 @@ std::string number_text(double v, bool whole)
     else
         std::snprintf(text, sizeof text, "%.17g", v);
     return text;
-}
-
-std::vector<std::string> words(const std::string& line)
-{
-    std::istringstream in(line);
-    std::vector<std::string> out;
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
 }
 
 struct Probe {
