@@ -62,8 +62,14 @@ Field reals(const char* name, const char* unit, const char* def, const char* lim
 // An F data set: all of them end a bad value with the same message.
 Entry f(int n, const char* meaning, std::vector<Field> fields, const char* example)
 {
-    static char messages[256][32];
-    std::snprintf(messages[n], sizeof messages[n], "Error for F %d in control", n);
+    static char messages[256][64];
+    // F 1, F 2, F 3 and F 6 take what they find; F 7 and F 45 have messages of their own.
+    if (n == 7)
+        std::snprintf(messages[n], sizeof messages[n], "Error for F 2 data set in control file");
+    else if (n == 45)
+        std::snprintf(messages[n], sizeof messages[n], "Data set F 45 in control is not used any more");
+    else if (n != 1 && n != 2 && n != 3 && n != 6)
+        std::snprintf(messages[n], sizeof messages[n], "Error for F %d in control", n);
     return {'F', n, meaning, std::move(fields), messages[n], example, {}};
 }
 
@@ -372,7 +378,9 @@ std::vector<Entry> g_entries()
                  "along the face normal, 1 along the grid direction of the side, 2 along the vector x y z (a component above 1 is not "
                  "prescribed). Block correction 1: an outflow takes part in the block correction.",
          {whole("outflow", "", "", "0 or 1"),
-          whole("side", "", "", "1 upstream end, -1 downstream end, 2 and -2 the sides j = 1 and j = y, 3 the bed, -3 the surface"),
+          whole("side", "", "",
+                "1 upstream end, -1 downstream end, 2 and -2 the sides j = 1 and j = y, 3 the bed, -3 the surface; 11 to 19 the joint "
+                "of side block 1 to 9 (W 3)"),
           whole("first a", "", "", "at least 2 (j on the ends, else i)"), whole("last a", "", "", "not below the first, y on the ends, else x at most"),
           whole("first b", "", "", "at least 2 (j on the bed and surface, else k)"),
           whole("last b", "", "", "not below the first; y on the bed and surface, else z at most"),
@@ -400,7 +408,8 @@ std::vector<Entry> g_entries()
          {whole("equation", "", "", "1 to 6"), whole("i", "", "", "2 to x+1"), whole("j", "", "", "2 to y+1"), whole("k", "", "", "2 to z+1")},
          "Input error for G 14 in control", "G 14 4 6 4 3", {}},
         {'G', 15, "Display scale of a graphical host." KEPT, {real("scale", "", "1", "held within 0.5 to 5")}, "", "G 15 1", {}},
-        {'G', 16, "A vertical grid of its own for a box of bed points: the box, then the level of each grid line in per cent of the depth.",
+        {'G', 16, "A vertical grid of its own for a box of bed points: the box, then the level of each grid line in per cent of the depth "
+                  "(at most 31 boxes; needs z of 39 at most).",
          {whole("first i", "", "", "1 to x, not above the last"), whole("last i", "", "", "x at most"),
           whole("first j", "", "", "1 to y, not above the last"), whole("last j", "", "", "y at most"), reals("levels", "%", "", levels)},
          "Input error for G 16 in control", "G 16 1 12 1 8 0 20 40 70 100", {}},
@@ -845,7 +854,7 @@ std::string data_set_reference()
             if (number) field_row(out, *number, "whole number behind the letter");
             for (std::size_t n = 0; n < e.fields.size(); ++n) field_row(out, e.fields[n], kind_name(field_kind(e, n), field_repeats(e, n)));
         }
-        if (e.error[0]) out += std::string("\nRefused: \"") + e.error + "\"" + (e.letter == 'Q' || e.letter == 'H' ? " ..." : "") + ".\n";
+        if (e.error[0]) out += std::string("\nA bad value ends the run with \"") + e.error + (e.letter == 'Q' || e.letter == 'H' ? " ...\"" : "\"") + ".\n";
     }
 
     out += "\n## Run letters of F 2\n\n"

@@ -167,13 +167,16 @@ TEST(DataSetCatalogue, EveryExampleIsAccepted)
             // Refused whatever it holds: the reader ends the run with its own message.
             const Outcome o = read(with_grid(e, "F 45"));
             EXPECT_EQ(o.status, std::optional<int>(1));
+            EXPECT_TRUE(contains(o.log, e.error)) << o.log;
             continue;
         }
         ASSERT_FALSE(example.empty()) << name;
         const std::vector<std::string> own = words(example.substr(example.rfind('\n') == std::string::npos ? 0 : example.rfind('\n') + 1));
         ASSERT_FALSE(own.empty()) << name;
         EXPECT_EQ(own[0], std::string(1, e.letter)) << name << ": the example's last line is another data set";
-        if (e.number >= 0) EXPECT_TRUE(own.size() > 1 && own[1] == std::to_string(e.number)) << name << ": the example's last line is another data set";
+        if (e.number >= 0) {
+            EXPECT_TRUE(own.size() > 1 && own[1] == std::to_string(e.number)) << name << ": the example's last line is another data set";
+        }
         const Outcome o = read(with_grid(e, example));
         EXPECT_FALSE(contains(o.log, Unknown)) << name << ": " << example;
         EXPECT_FALSE(o.status.has_value()) << name << ": [" << example << "] ends the reader: " << o.log.substr(o.log.size() > 300 ? o.log.size() - 300 : 0);
