@@ -102,10 +102,11 @@ std::vector<Entry> f_entries()
         f(6, "Coefficients of the bed concentration formula of suspended sediment: the factor and the powers of the transport stage "
              "T* and the particle parameter D*.",
           {real("factor", "", "0.015", ""), real("power of T*", "", "1.5", ""), real("power of D*", "", "0.3", "")}, "F 6 0.015 1.5 0.3"),
-        f(7, "Option letters, up to eight, until the end of the line: B bed slope correction of the critical shear, D and J the grid file "
-             "holds every second grid line in i (j), the others are interpolated, I inflow direction from the grid, A diffusion along "
-             "the grid lines only, Z a small bed roughness length, C no zero inflow velocities, P a porous bed (file `porosity`), E "
-             "correction of the flow direction at openings; N, G, V and X are kept. F and S are refused with status -1.",
+        f(7, "Option letters, up to eight, until the end of the line: B bed-slope correction of the critical shear, D and J the grid file "
+             "holds every second grid line in i (j) and the others are interpolated, I the inflow keeps its x direction instead of "
+             "turning along the grid, A no horizontal diffusion of the sediment, Z a small roughness length for the sediment at the "
+             "inflow, C the default inflow and outflow of a cold start are set to zero, P a porous bed (file `porosity`), E a cell "
+             "that only loses water turns its first face round; N, G, V and X are kept. F and S are refused with status -1.",
           {text("option letters", "none", "not F or S")}, "F 7 P"),
         f(8, "Largest bed change of a steady bed-change step, as a fraction of half the depth of the fastest-changing column.",
           {real("largest bed change", "", "0.1", "0 to 1")}, "F 8 0.1"),
@@ -375,9 +376,9 @@ std::vector<Entry> g_entries()
                   "0 to z+4, not above the last", "z+4 at most"),
               reals("concentration of each size", "", "0", "")),
          "Input error for G 5 in control", "G 5 4 6 3 5 2 3 0.001", {}},
-        {'G', 6, "The steady free surface: the cell whose level stays fixed, the relaxation of the level changes and the residual below "
-                 "which the surface is moved.",
-         {whole("i", "", "0", "1 to x+1"), whole("j", "", "0", "1 to y+1"), whole("k", "", "0", "1 to z+1"),
+        {'G', 6, "The steady free surface: the column whose water level is held (the reference of the level moves), the relaxation of "
+                 "the level changes and the residual below which the surface is moved.",
+         {whole("i", "", "the downstream end", "1 to x+1"), whole("j", "", "the middle", "1 to y+1"), whole("k", "", "0", "1 to z+1"),
           real("relaxation", "", "1", "1e-5 to 10"), real("residual limit", "", "0.01", "1e-10 to 10000")},
          "Input error for G 6 in control", "G 6 12 4 5 1 0.01", {}},
         {'G', 7, "An inflow or outflow opening: a patch of boundary faces with its discharge (repeat for more, at most 19). Direction: 0 "
