@@ -13,6 +13,7 @@
 #include "engine/common/run_account.h"
 #include "engine/common/run_exit.h"
 #include "engine/input/control_reader.h"
+#include "engine/input/data_set_catalogue.h"
 #include "engine/input/grid_file.h"
 #include "engine/input/text_scanner.h"
 #include "engine/state/fields.h"
@@ -34,6 +35,8 @@ const char* const UsageText =
     "Usage: zefra            run the case in the current folder\n"
     "       zefra --help     show this text\n"
     "       zefra --version  show the version\n"
+    "       zefra --data-sets  print the reference of every data set of 'control'\n"
+    "                        (markdown, as docs/data_sets.md)\n"
     "\n"
     "zefra takes no other arguments.  It reads the data sets in 'control' and the\n"
     "grid in 'koordina' from the current folder (writing minimal ones when they\n"
@@ -160,6 +163,10 @@ int run_zefra(int argc, char** argv)
     for (int a = 1; a < argc; ++a) {
         if (std::strcmp(argv[a], "--help") == 0 || std::strcmp(argv[a], "-h") == 0) {
             std::fputs(UsageText, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[a], "--data-sets") == 0) {
+            std::fputs(data_set_reference().c_str(), stdout);
             return 0;
         }
         if (std::strcmp(argv[a], "--version") == 0) {
