@@ -121,9 +121,8 @@ void run_command_loop()
 
 }  // namespace
 
-void Initial()
+bool start_case()
 {
-    kread();
     if (FlagRoof != 0)
         initial();
     else
@@ -132,9 +131,15 @@ void Initial()
     smetric();
     startup();
     gFlagInit = 1;
-    if (TimeStep > TransientTimeStepLimit && ReadTimes() != 0) return;
+    if (TimeStep > TransientTimeStepLimit && ReadTimes() != 0) return false;
     if (TimeStep > TransientTimeStepLimit && DownstreamEnd == 3) read_rating();
-    run_command_loop();
+    return true;
+}
+
+void Initial()
+{
+    kread();
+    if (start_case()) run_command_loop();
 }
 
 }  // namespace zefra
