@@ -267,6 +267,14 @@ TEST(InputCheck, TheGridAStartUpWouldWriteIsNamedButNotWritten)
     EXPECT_TRUE(test::file_exists("koordina.new"));
 }
 
+TEST(InputCheck, TheUsageTextNamesTheCheck)
+{
+    test::CaseFolder folder;
+    std::string out;
+    EXPECT_EQ(test::run_executable("--help", &out), 0);
+    EXPECT_NE(out.find("zefra --check"), std::string::npos) << out;
+}
+
 TEST(InputCheck, AResultFileLetterRNeedsIsNamedWhenMissing)
 {
     test::CaseFolder folder;
