@@ -3,11 +3,9 @@
 #include "engine/driver/check_report.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -26,7 +24,6 @@
 #include "engine/state/state_output.h"
 #include "engine/state/state_plugins.h"
 #include "engine/state/state_porous.h"
-#include "engine/state/state_sediment.h"
 #include "engine/state/state_surface.h"
 #include "engine/state/state_tables.h"
 

@@ -14,6 +14,7 @@
 #include "engine/input/control_reader.h"
 #include "engine/input/grid_file.h"
 #include "engine/input/text_scanner.h"
+#include "engine/state/state_grid.h"
 #include "engine/state/state_run.h"
 
 namespace zefra {
@@ -80,7 +81,8 @@ int check_case()
     const std::string control = file_text(ControlFileName);
     std::string report = data_set_section(control, data_sets_taken());
     report += skipped_lines_section(control, data_sets_taken());
-    if (read) report += grid_section(extent);
+    // After an error in the grid file the sizes still tell what is amiss.
+    if (read || GridSizesRead) report += grid_section(extent);
     if (started) report += startup_section();
     if (read) report += files_section();
     report += warnings_section();

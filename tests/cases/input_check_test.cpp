@@ -171,6 +171,17 @@ TEST(InputCheck, ABadCaseEndsWithTheStatusAndMessageOfARun)
     expect_same_end_as_a_run("G 1 11 5 5 1\nW 1 35 5.0 99.0\n");               // outflow level under the bed, found by the start-up
 }
 
+TEST(InputCheck, AGridFileShortOfPointsShowsBothSizes)
+{
+    test::CaseFolder folder;
+    write_channel();  // 11 x 5 points
+    test::write_file("control", "G 1 12 5 5 1\nW 1 35 5.0 101.0\n");
+    std::string report;
+    EXPECT_EQ(check(report), 255) << report;
+    EXPECT_NE(report.find("  G 1: 12 x 5 node lines, 5 levels, 1 grain size\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("  koordina: 55 bed points, node lines up to i = 11, j = 5 (not the sizes of G 1)\n"), std::string::npos) << report;
+}
+
 TEST(InputCheck, TheDataSetThatStoppedTheReadingIsNamedAndTheRestIsNotReached)
 {
     test::CaseFolder folder;
