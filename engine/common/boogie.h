@@ -3,6 +3,7 @@
 // appending, writes and closes it again before returning.  A routine that
 // writes only sometimes (warnings, reports of some iterations) opens it at
 // its first message, so that a call with nothing to say leaves the log alone.
+// In a dry run (engine/common/dry_run.h) the log is held in memory instead.
 #pragma once
 
 #include <cstdio>

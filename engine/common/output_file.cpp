@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/common/boogie.h"
+#include "engine/common/dry_run.h"
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
 
@@ -16,14 +17,14 @@ OutputFile::OutputFile(std::string name) : name_(std::move(name)), temporary_(na
     // A name taken by something that is not a file (a folder) cannot be written.
     struct stat info;
     if (::stat(name_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return;
-    fp_ = std::fopen(temporary_.c_str(), "w");
+    fp_ = open_for_writing(temporary_.c_str(), "w");
 }
 
 OutputFile::~OutputFile()
 {
     if (!fp_) return;
     std::fclose(fp_);
-    std::remove(temporary_.c_str());
+    if (!DryRun) std::remove(temporary_.c_str());
 }
 
 namespace {
@@ -55,6 +56,7 @@ void OutputFile::commit()
     fp_ = nullptr;
     errno = 0;
     if (std::fclose(fp) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    if (DryRun) return;  // nothing was written that could be renamed
     if (error == 0 && std::rename(temporary_.c_str(), name_.c_str()) != 0) error = errno != 0 ? errno : EIO;
     if (error == 0) return;
     std::remove(temporary_.c_str());

@@ -3,7 +3,8 @@
 // renamed when complete: a run killed while writing leaves the previous
 // complete file (or none), never a truncated one under the real name.  A
 // write or close error (a full disk, the file-size limit) ends the run with
-// status -3 and a log line that names the file.
+// status -3 and a log line that names the file.  In a dry run
+// (engine/common/dry_run.h) nothing is written and no file is created.
 #pragma once
 
 #include <cstdio>

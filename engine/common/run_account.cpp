@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/common/boogie.h"
+#include "engine/common/dry_run.h"
 #include "engine/common/status.h"
 
 namespace zefra {
@@ -22,21 +23,32 @@ std::string formatted(const char* format, va_list args)
     return text;
 }
 
-// The last line of the log with text in it, without its line end.
-std::string last_log_line()
+// The last 4096 bytes of the log (in a dry run, of the log held in memory).
+std::string log_end()
 {
+    constexpr std::size_t Bytes = 4096;
+    if (DryRun) {
+        const std::string& log = held_log();
+        return log.substr(log.size() > Bytes ? log.size() - Bytes : 0);
+    }
     std::FILE* fp = std::fopen(LogFileName, "rb");
     if (!fp) return "";
     std::string tail;
     if (std::fseek(fp, 0, SEEK_END) == 0) {
         const long size = std::ftell(fp);
-        const long from = size > 4096 ? size - 4096 : 0;
+        const long from = size > static_cast<long>(Bytes) ? size - static_cast<long>(Bytes) : 0;
         std::fseek(fp, from, SEEK_SET);
-        char buffer[4097];
-        const std::size_t got = std::fread(buffer, 1, 4096, fp);
-        tail.assign(buffer, got);
+        char buffer[Bytes];
+        tail.assign(buffer, std::fread(buffer, 1, Bytes, fp));
     }
     std::fclose(fp);
+    return tail;
+}
+
+// The last line of the log with text in it, without its line end.
+std::string last_log_line()
+{
+    std::string tail = log_end();
     while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == ' ' || tail.back() == '\t')) tail.pop_back();
     const std::size_t start = tail.find_last_of('\n');
     std::string line = start == std::string::npos ? tail : tail.substr(start + 1);
@@ -81,6 +93,16 @@ void account_warning(const char* format, ...)
     for (const std::string& w : warnings)
         if (w == text) return;
     warnings.push_back(std::move(text));
+}
+
+const std::vector<std::string>& account_warnings()
+{
+    return warnings;
+}
+
+const std::vector<std::string>& account_files()
+{
+    return files;
 }
 
 void account_letter_a()
@@ -138,7 +160,9 @@ void report_end_of_run(int status, bool error)
     std::fflush(stderr);
     // A message that ends a run without a line end keeps a line of its own.
     bool line_end = true;
-    if (std::FILE* fp = std::fopen(LogFileName, "rb")) {
+    if (DryRun) {
+        line_end = held_log().empty() || held_log().back() == '\n';
+    } else if (std::FILE* fp = std::fopen(LogFileName, "rb")) {
         if (std::fseek(fp, -1, SEEK_END) == 0) line_end = std::fgetc(fp) == '\n';
         std::fclose(fp);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zefra {
 
@@ -17,6 +18,12 @@ void account_file(const char* name);
 
 // Notes a warning that the end-of-run line repeats.
 void account_warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The warnings noted so far, in the order they were noted.
+const std::vector<std::string>& account_warnings();
+
+// The files noted as written so far.
+const std::vector<std::string>& account_files();
 
 // Notes that the run ends by run letter A (status 0 without an error).
 void account_letter_a();

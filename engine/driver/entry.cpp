@@ -12,6 +12,7 @@
 #include "engine/common/progress.h"
 #include "engine/common/run_account.h"
 #include "engine/common/run_exit.h"
+#include "engine/driver/input_check.h"
 #include "engine/input/control_reader.h"
 #include "engine/input/data_set_catalogue.h"
 #include "engine/input/grid_file.h"
@@ -33,6 +34,8 @@ const char* const UsageText =
     "zefra - computational fluid dynamics of rivers, channels, reservoirs and intakes\n"
     "\n"
     "Usage: zefra            run the case in the current folder\n"
+    "       zefra --check    read the case and start it, compute nothing and write no\n"
+    "                        file, and report on standard output what it holds\n"
     "       zefra --help     show this text\n"
     "       zefra --version  show the version\n"
     "       zefra --data-sets  print the reference of every data set of 'control'\n"
@@ -122,15 +125,19 @@ void write_default_grid()
 
 }  // namespace
 
-int zefra_main()
+bool begin_run()
 {
     reset_account();
     reset_run_flags();
     FlagStart = 0;
     SetArraysZero();
     FlagStart = 1;
+    return scan_grid_sizes();
+}
 
-    if (!scan_grid_sizes()) {
+int zefra_main()
+{
+    if (!begin_run()) {
         discharge = 1.0;
         level = 1.0;
         xnumber = ynumber = znumber = 4;
@@ -174,6 +181,8 @@ int run_zefra(int argc, char** argv)
             return 0;
         }
     }
+    for (int a = 1; a < argc; ++a)
+        if (std::strcmp(argv[a], "--check") == 0) return check_case();
     // A file that reaches the file-size limit then fails its write, which
     // ends the run with a message, instead of the signal killing it silently.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -122,9 +122,8 @@ void run_command_loop()
 
 }  // namespace
 
-void Initial()
+bool start_case()
 {
-    kread();
     if (FlagRoof != 0)
         initial();
     else
@@ -133,8 +132,15 @@ void Initial()
     smetric();
     startup();
     gFlagInit = 1;
-    if (TimeStep > TransientTimeStepLimit && ReadTimes() != 0) return;
+    if (TimeStep > TransientTimeStepLimit && ReadTimes() != 0) return false;
     if (TimeStep > TransientTimeStepLimit && DownstreamEnd == 3) read_rating();
+    return true;
+}
+
+void Initial()
+{
+    kread();
+    if (!start_case()) return;
     run_command_loop();
     if (FlagRoof != 0) report_water_above_banks();
 }

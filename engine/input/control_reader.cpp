@@ -93,15 +93,19 @@ void check_line_start(TextScanner& control, int c)
 // characters and warns of lines that look like data sets of unknown letters.
 // Returns the number of characters of the file taken when the limit stopped
 // the reading before the end of the file, or -1.
-long long scan_control(TextScanner& control, long limit, DataSetReader (*reader_of)(int))
+long long scan_control(TextScanner& control, long limit, DataSetReader (*reader_of)(int), int pass)
 {
-    const bool first = reader_of == first_pass_reader;
+    const bool first = pass == 1;
     bool line_start = true;
     for (long taken = 0; taken < limit; ++taken) {
         int c = control.get();
         if (c == EOF) return -1;
         if (DataSetReader read = reader_of(c)) {
+            const long long begin = control.taken() - 1;
+            const int unknown = UnknownDataSets;
+            if (data_set_observer) data_set_observer({static_cast<char>(c), pass, begin, begin + 1, true, false});
             read(control);
+            if (data_set_observer) data_set_observer({static_cast<char>(c), pass, begin, control.taken(), UnknownDataSets == unknown, true});
             if (first) check_end_of_data_set(control);
             line_start = control.previous() == '\n';
             continue;
@@ -284,7 +288,7 @@ void kread()
         log.close();  // data-set readers append their own messages
 
         set_control_defaults();
-        first_stop = scan_control(control, FirstPassCharacters, first_pass_reader);
+        first_stop = scan_control(control, FirstPassCharacters, first_pass_reader, 1);
     }
     report_stop(first_stop, FirstPassCharacters, "the data sets");
 
@@ -310,7 +314,7 @@ void kread()
             set_status(mc_message, "cannot open file 'control' ");
             end_run(-3);
         }
-        const long long second_stop = scan_control(control, SecondPassCharacters, second_pass_reader);
+        const long long second_stop = scan_control(control, SecondPassCharacters, second_pass_reader, 2);
         // The second pass takes only the B and W 5 data sets: its stop matters
         // when one of them stands after it (within what the first pass read).
         if (second_stop >= 0 && (first_stop < 0 || second_stop < first_stop) && later_array_data_set(control))

@@ -4,6 +4,7 @@
 
 #include "engine/common/boogie.h"
 #include "engine/common/run_account.h"
+#include "engine/state/state_run.h"
 
 namespace zefra {
 
@@ -53,6 +54,7 @@ bool read_data_set_number(TextScanner& s, int& number)
 
 void unknown_data_set(const TextScanner& s, char letter, int number)
 {
+    ++UnknownDataSets;
     const long line = s.line();
     log_append("Warning: line %ld of 'control': %c %d is no data set of this engine; it is ignored\n", line, letter, number);
     account_warning("'control' line %ld: %c %d is no data set, ignored", line, letter, number);

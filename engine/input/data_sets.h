@@ -48,6 +48,7 @@ bool read_data_set_number(TextScanner& s, int& number);
 
 // A letter and number the engine has no data set for: a warning in the log
 // and the end line, naming the line of `control`; the data set is ignored.
+// Counts it in UnknownDataSets.
 void unknown_data_set(const TextScanner& s, char letter, int number);
 
 // Logs `message` and ends the run with status 1, as every data-set check does.

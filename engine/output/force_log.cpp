@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "engine/common/dry_run.h"
 #include "engine/common/output_file.h"
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
@@ -14,7 +15,7 @@ namespace zefra {
 
 void write_forces(Layers layers)
 {
-    std::FILE* fp = std::fopen(ForceLogFile, "a");
+    std::FILE* fp = open_for_writing(ForceLogFile, "a");
     if (!fp) {
         set_status(mc_message, "cannot open file 'forcelog' ");
         end_run(-3);

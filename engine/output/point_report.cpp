@@ -22,6 +22,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/common/dry_run.h"
 #include "engine/common/boogie.h"
 #include "engine/common/run_account.h"
 #include "engine/common/run_exit.h"
@@ -195,7 +196,7 @@ void write_interres()
     Boogie log;
     log.require(-3);
     if (InterpolNo < 0) read_points(log);
-    std::FILE* fp = std::fopen(PointReportName, InterresStarted ? "a" : "w");
+    std::FILE* fp = open_for_writing(PointReportName, InterresStarted ? "a" : "w");
     if (!fp) {
         set_status(mc_message, "cannot open file 'interres' ");
         end_run(-3);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/common/dry_run.h"
 #include "engine/common/boogie.h"
 #include "engine/common/output_file.h"
 #include "engine/state/fields.h"
@@ -16,7 +17,7 @@ namespace zefra {
 
 void write_surface_log()
 {
-    std::FILE* fp = std::fopen(SurfaceLogFile, Iter == 1 ? "w" : "a");
+    std::FILE* fp = open_for_writing(SurfaceLogFile, Iter == 1 ? "w" : "a");
     if (!fp) log_and_end(-3, "Cannot open file 'surflog'\n");
     const int z = znumber, line = std::max(xnumber / 2, 1), middle = std::max(ynumber / 2, 1);
     for (int j = 1; j <= ynumber; ++j) std::fprintf(fp, "WL(%d,%d) = %e\n", line, j, zval[line][j][z]);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "engine/common/dry_run.h"
 #include "engine/common/output_file.h"
 #include "engine/common/physics.h"
 #include "engine/grid/layers.h"
@@ -75,7 +76,7 @@ bool component_value(const TimePrintPoint& p, double& value)
 template <class Value>
 bool append_line(int active, Value value)
 {
-    std::FILE* fp = std::fopen(TimeSeriesOutputFile, "a");
+    std::FILE* fp = open_for_writing(TimeSeriesOutputFile, "a");
     if (!fp) return false;
     std::fprintf(fp, "%10.4e ", stime);
     if (active >= 0)
@@ -92,7 +93,7 @@ bool append_line(int active, Value value)
 
 bool create_timeo()
 {
-    std::FILE* fp = std::fopen(TimeSeriesOutputFile, "w");
+    std::FILE* fp = open_for_writing(TimeSeriesOutputFile, "w");
     if (!fp) return false;
     std::fclose(fp);
     return true;

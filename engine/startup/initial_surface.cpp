@@ -135,6 +135,7 @@ void report_lowered_beds(Boogie& log, const std::vector<double>& before, double 
                 at_j = j;
             }
         }
+    StartupLowering = BedLowering{min_depth, lowered, xnumber * ynumber, most, at_i, at_j};
     const char* origin = FillCriteria >= 1e-5 ? "F 23" : "1.5 % of the mean cell length; F 23 sets it";
     if (lowered == 0)
         log.print("Minimum depth %.3f m (%s): no bed node lowered\n", min_depth, origin);

@@ -2,7 +2,8 @@
 // river (open channel) or the closed-conduit variant.
 // Reads the grid, W 1 / W 2 and G 6; writes zval (re-levelled columns), the
 // geometry, the section profiles (avvelocity, radius, grade), the first
-// velocities, diff, kblok and the bed shear.
+// velocities, diff, kblok, the bed shear and StartupLowering (what the
+// minimum depth did to the bed).
 #pragma once
 
 namespace zefra {

@@ -41,6 +41,7 @@ void reset_state()
     clear_status();
     SetArraysZero();
     run_letter_observer = nullptr;
+    data_set_observer = nullptr;
     reset_account();
 }
 

@@ -39,6 +39,7 @@ void default_run_settings()
     debugging = 'N';
     std::memset(Title, 0, sizeof Title);
     std::memset(options, 0, sizeof options);
+    UnknownDataSets = 0;
 }
 
 void reset_run_flags()
@@ -54,6 +55,7 @@ void default_grid_settings()
     std::fill(std::begin(zdistrib), std::end(zdistrib), 0.0);
     ZDistribRead = 0;
     GridSizesRead = false;
+    StartupLowering = BedLowering{};
     initnumber = 0;
     std::fill(std::begin(initarray), std::end(initarray), 0);
     iblok1 = iblok2 = jblok1 = jblok2 = 0;

@@ -42,6 +42,17 @@ inline LowerBedRule FlagLowerBed = LowerBedRule::None;
 inline double LowerBedDepth = 0.0;
 inline double LowerBedLevel = 0.0;
 
+// What the start-up's minimum-depth rule did to the bed (written by the
+// initial surface, every time it runs): the minimum depth, how many of the
+// bed nodes it lowered, and the largest drop with its node.
+struct BedLowering {
+    double min_depth = 0.0;
+    int lowered = 0, nodes = 0;
+    double most = 0.0;
+    int at_i = 0, at_j = 0;
+};
+inline BedLowering StartupLowering;
+
 void default_grid_settings();
 
 }  // namespace zefra

@@ -53,6 +53,27 @@ inline char options[OptionsSize];  // F 7 option letters in options[1 ... 8]
 // the run string (1 ... IterF2); a host or a test may set it to follow a run.
 inline void (*run_letter_observer)(char letter, int pass) = nullptr;
 
+// One data set as the control-file reader took it: its letter, the pass over
+// `control` (1 or 2), the offset of the letter from the start of the file, the
+// offset behind the last character its reader took, whether the engine knows
+// the data set (F 999 it does not), and whether its reader has returned.
+struct DataSetTaken {
+    char letter;
+    int pass;
+    long long begin, end;
+    bool known;
+    bool done;
+};
+
+// Called by the control-file reader twice for each data set: before its
+// reader runs (done false, end behind the letter) and after it returned (a
+// reader that ends the run leaves only the first call).  `zefra --check` sets
+// it to describe the lines of `control`.
+inline void (*data_set_observer)(const DataSetTaken&) = nullptr;
+
+// Data sets of `control` the reader did not know (counted from the defaults on).
+inline int UnknownDataSets = 0;
+
 // Whether the F 7 option letters contain `letter`.
 bool has_option(char letter);
 
