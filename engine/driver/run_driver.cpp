@@ -2,6 +2,7 @@
 // connection, flow start-up, time series) and then the run-command loop, which
 // executes the letters of the F 2 string IterF2 times.
 #include "engine/common/arith.h"
+#include "engine/common/interrupt.h"
 #include "engine/common/run_account.h"
 #include "engine/common/run_exit.h"
 #include "engine/driver/entry.h"
@@ -108,14 +109,19 @@ Next execute(char letter)
     return Next::Letter;
 }
 
+// A signal that came while a letter without iterations ran (or during the
+// last iteration's results) stops the run before the next letter.
 void run_command_loop()
 {
+    char done = 0;
     for (int pass = 1; pass <= IterF2; ++pass)
         for (int n = 0; n < RunLettersExecuted; ++n) {
             const char letter = run[n];
             if (!acts(letter, pass)) continue;
+            if (interrupt_requested()) end_interrupted_between(done, letter);
             if (run_letter_observer) run_letter_observer(letter, pass);
             if (execute(letter) == Next::EndLoop) return;
+            done = letter;
         }
 }
 

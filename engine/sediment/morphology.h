@@ -37,4 +37,9 @@ void total_concentration();
 // on an error.
 void check_morphology_settings(Boogie& log);
 
+// The log lines of the restart write at the end of letter S (`failed` what
+// writeConRes returned): "Have written conres.t file " (or "Could not
+// write conres.t file ") and the names of the files the write made.
+void log_restart_write(Boogie& log, int failed);
+
 }  // namespace zefra
