@@ -77,7 +77,10 @@ void finish(OutputFile& out, const char* status)
 std::string title_text()
 {
     std::string text = Title + 1;
-    if (PlotNote[0]) text += std::string(text.empty() ? "(" : " (") + PlotNote + ")";
+    if (PlotNote[0]) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        text += std::string(text.empty() ? "(" : " (") + PlotNote + ")";
+    }
     std::replace(text.begin(), text.end(), '"', '\'');
     return text;
 }
