@@ -18,8 +18,10 @@
 //
 // Reads and writes the whole flow state through the steps, the iteration
 // counters (Iter, PrintResIter, CyclicCount), FlagPrint, stime, the run flags
-// FlagErrorBreak and gFlagFlow, mc_message / mc_v2, the log and the run's
-// account.
+// FlagErrorBreak and gFlagFlow, mc_message / mc_v2, the plot-title note
+// PlotNote of the writes during the iterations, ResidualHeaderDue, the log
+// and the run's account.  A run of its own (not a step of the transient
+// morphology) ends after a whole iteration when a signal asks it to stop.
 #pragma once
 
 #include "engine/common/boogie.h"
