@@ -61,10 +61,14 @@ void end_interrupted(char letter, long iteration, double residual, bool time_ste
 void end_interrupted_between(char done, char next)
 {
     char where[160];
-    if (done)
+    if (done && next)
         std::snprintf(where, sizeof where, "after letter %c, before letter %c", done, next);
-    else
+    else if (next)
         std::snprintf(where, sizeof where, "before letter %c", next);
+    else if (done)
+        std::snprintf(where, sizeof where, "at the end of letter %c", done);
+    else
+        std::snprintf(where, sizeof where, "before any letter");
     end_with(where);
 }
 

@@ -43,7 +43,8 @@ int interrupted_status(int signal);
 
 // Ends the run stopped by the noted signal between two run letters: `done`
 // the letter executed last (0 before the first one), `next` the one that
-// would follow.
+// would follow (0 after the last one: the signal came while its last files
+// were written, and those finished after it were not kept).
 [[noreturn]] void end_interrupted_between(char done, char next);
 
 }  // namespace zefra

@@ -110,8 +110,11 @@ Next execute(char letter)
 }
 
 // A signal that came while a letter without iterations ran (or during the
-// last iteration's results) stops the run before the next letter.
-void run_command_loop()
+// last iteration's results) stops the run before the next letter, or at the
+// end of the loop: the files finished after it were not kept, so the run
+// does not end as a normal one.
+// Returns the letter executed last (0 when none was).
+char execute_letters()
 {
     char done = 0;
     for (int pass = 1; pass <= IterF2; ++pass)
@@ -120,9 +123,17 @@ void run_command_loop()
             if (!acts(letter, pass)) continue;
             if (interrupt_requested()) end_interrupted_between(done, letter);
             if (run_letter_observer) run_letter_observer(letter, pass);
-            if (execute(letter) == Next::EndLoop) return;
+            const Next next = execute(letter);
             done = letter;
+            if (next == Next::EndLoop) return done;
         }
+    return done;
+}
+
+void run_command_loop()
+{
+    const char done = execute_letters();
+    if (interrupt_requested()) end_interrupted_between(done, 0);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "engine/common/interrupt.h"
+#include "engine/state/state_run.h"
 #include "tests/support/case_folder.h"
 #include "tests/support/straight_channel.h"
 
@@ -174,6 +176,29 @@ TEST(Interrupt, ASignalBeforeAnyFileIsWrittenSaysSo)
     EXPECT_TRUE(std::regex_match(line, std::regex(R"(zefra: interrupted at iteration \d+ of letter W \(largest residual [0-9.e+-]+\); no file written before)")))
         << line;
     EXPECT_FALSE(test::file_exists("result"));
+}
+
+// A signal noted while the last letter writes its files: what it finishes
+// after the signal is not kept, and the run does not end as a normal one.
+void signal_at_letter_m(char letter, int)
+{
+    if (letter == 'M') InterruptSignal = SIGTERM;
+}
+
+TEST(Interrupt, FilesFinishedAfterTheSignalAreNotKept)
+{
+    test::CaseFolder folder;
+    test::write_straight_channel(21, 8);
+    run_letter_observer = signal_at_letter_m;
+    const int status = test::run_case("G 1 21 8 6 1\nG 3 0 20 40 60 80 100\nW 1 35 10.0 101.0\nK 5 0 0 0 1 0 0\nF 2 WM\n");
+    clear_interrupt();
+    run_letter_observer = nullptr;
+    EXPECT_EQ(status, 143);
+    const std::string log = test::log_text();
+    EXPECT_NE(log.find("\nzefra: interrupted at the end of letter M; the files written before: result\n"), std::string::npos) << test::log_tail();
+    // The result of W is there, whole; the rewrite of letter M left nothing.
+    EXPECT_NE(test::read_file("result").find("Results from ZEFRA - flow, iter = "), std::string::npos);
+    EXPECT_FALSE(temporary_files_left());
 }
 
 // Without a signal: the plots written during the iterations are marked, the
