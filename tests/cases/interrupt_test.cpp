@@ -164,6 +164,23 @@ TEST(Interrupt, SigtermStopsTheDepthAveragedSolverWithItsOwnStatus)
     EXPECT_NE(test::log_text().find("Interrupted by SIGTERM at iteration "), std::string::npos);
 }
 
+// A transient run stops after a whole time step; its plots are the flow of
+// their time, not intermediate states of a solution.
+TEST(Interrupt, TransientRunStopsAfterAWholeTimeStep)
+{
+    ZEFRA_HEAVY_CASE();
+    test::CaseFolder folder;
+    test::write_straight_channel(21, 8);
+    test::write_file("control", "T transient\n" + LongChannel + "F 33 1 2\nF 48 10\nF 2 W\n");
+    ASSERT_EQ(interrupted_run(120, SIGTERM), 143) << test::log_tail();
+    const std::string line = last_line(test::read_file("zefra.stderr"));
+    EXPECT_EQ(line.rfind("zefra: interrupted at time step ", 0), 0u) << line;
+    const EndLine end = parse_end_line(line);
+    EXPECT_GE(end.iteration, 120) << line;
+    EXPECT_EQ(end.files, "ParaView3.vtk");
+    EXPECT_EQ(line_of("ParaView3.vtk", 2), "ZEFRA 1  transient  ");
+}
+
 TEST(Interrupt, ASignalBeforeAnyFileIsWrittenSaysSo)
 {
     ZEFRA_HEAVY_CASE();
