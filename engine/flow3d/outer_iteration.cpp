@@ -462,7 +462,7 @@ void time_stamp(int n)
     if (FlagPrint == 0) otime[n] = omp_get_wtime();
 }
 
-void run_outer_iterations(const FlowForm& form, long last)
+void run_outer_iterations(const FlowForm& form, long last, Solve solve)
 {
     const Field3 pcorr = f;  // the pressure-correction array
     const RunningSolve running(last);
@@ -473,7 +473,7 @@ void run_outer_iterations(const FlowForm& form, long last)
     SolveStarted = omp_get_wtime();
     progress_start();
     // The transient morphology asks for the names at the start of its letter.
-    if (own_run()) ResidualHeaderDue = true;
+    if (solve == Solve::Letter) ResidualHeaderDue = true;
 
     Iter = first;
     if (Iter > last) {
@@ -510,9 +510,9 @@ void run_outer_iterations(const FlowForm& form, long last)
         }
         TimeStep = step;
         note_step_convergence(largest, steps);
-        // A signal stops a run of its own after the whole iteration (the
+        // A signal stops a run letter after the whole iteration (the
         // transient morphology asks after its whole time step).
-        if (own_run() && interrupt_requested()) {
+        if (solve == Solve::Letter && interrupt_requested()) {
             progress_end();
             end_interrupted(form.name()[0], Iter, largest.value, transient());
         }

@@ -181,6 +181,19 @@ TEST(Interrupt, TransientRunStopsAfterAWholeTimeStep)
     EXPECT_EQ(line_of("ParaView3.vtk", 2), "ZEFRA 1  transient  ");
 }
 
+// Letter W of a run set up for the transient morphology (F 37 1) is a run
+// letter all the same: it stops, not only the steps of letter S.
+TEST(Interrupt, FlowLetterOfATransientMorphologyRunStops)
+{
+    ZEFRA_HEAVY_CASE();
+    test::CaseFolder folder;
+    test::write_straight_channel(21, 8);
+    test::write_file("control", LongChannel + "F 37 1\nF 2 WM\n");
+    ASSERT_EQ(interrupted_run(1, SIGINT), 130) << test::log_tail();
+    const std::string line = last_line(test::read_file("zefra.stderr"));
+    EXPECT_TRUE(std::regex_search(line, std::regex(R"(^zefra: interrupted at iteration \d+ of letter W \(largest residual )"))) << line;
+}
+
 TEST(Interrupt, ASignalBeforeAnyFileIsWrittenSaysSo)
 {
     ZEFRA_HEAVY_CASE();
