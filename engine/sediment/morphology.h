@@ -11,7 +11,9 @@
 // Reads the flow, the coefficients and bed concentrations of letter I, the
 // F 8, F 23, F 26, F 28 and F 30 settings, zval and Surfaces[3]; writes
 // conc, BedSupplyTime (during the second solve), BedMove,
-// bedlevchange, BedGrainOriginal, stime and the log.
+// bedlevchange, BedGrainOriginal, stime and the log.  The transient drivers
+// end the run after a whole time step when a signal asks them to
+// (engine/common/interrupt.h); the steady one through suspsed.
 #pragma once
 
 #include "engine/common/boogie.h"
