@@ -7,6 +7,7 @@
 
 #include "engine/common/boogie.h"
 #include "engine/common/dry_run.h"
+#include "engine/common/interrupt.h"
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
 
@@ -57,6 +58,12 @@ void OutputFile::commit()
     errno = 0;
     if (std::fclose(fp) != 0 && error == 0) error = errno != 0 ? errno : EIO;
     if (DryRun) return;  // nothing was written that could be renamed
+    // A run asked to stop keeps the files of before the signal: one finished
+    // after it belongs to the stopped computation and is dropped.
+    if (interrupt_requested()) {
+        std::remove(temporary_.c_str());
+        return;
+    }
     if (error == 0 && std::rename(temporary_.c_str(), name_.c_str()) != 0) error = errno != 0 ? errno : EIO;
     if (error == 0) return;
     std::remove(temporary_.c_str());

@@ -31,7 +31,8 @@ public:
     std::FILE* get() const { return fp_; }
     const std::string& name() const { return name_; }
 
-    // Closes the file and gives it its real name; on any error logs
+    // Closes the file and gives it its real name (a file finished after a
+    // signal asked the run to stop is removed instead); on any error logs
     // "Error writing file '<name>': <reason>", puts "cannot write file
     // '<name>' " into mc_message and ends the run with status -3.
     void commit();

@@ -7,6 +7,7 @@
 
 #include "engine/common/boogie.h"
 #include "engine/common/dry_run.h"
+#include "engine/common/interrupt.h"
 #include "engine/common/status.h"
 
 namespace zefra {
@@ -14,6 +15,7 @@ namespace zefra {
 namespace {
 
 std::vector<std::string> steps, files, warnings;
+std::string interrupted;  // where a signal stopped the run, empty when none did
 bool letter_a = false;
 
 std::string formatted(const char* format, va_list args)
@@ -78,6 +80,8 @@ void account_step(const char* format, ...)
 
 void account_file(const char* name)
 {
+    // A file finished after the signal is not kept (OutputFile::commit).
+    if (interrupt_requested()) return;
     for (const std::string& f : files)
         if (f == name) return;
     files.push_back(name);
@@ -105,6 +109,11 @@ const std::vector<std::string>& account_files()
     return files;
 }
 
+void account_interrupt(const char* where)
+{
+    interrupted = where;
+}
+
 void account_letter_a()
 {
     letter_a = true;
@@ -118,6 +127,7 @@ bool ended_by_letter_a()
 void reset_account()
 {
     letter_a = false;
+    interrupted.clear();
     LogUnwritable = false;
     steps.clear();
     files.clear();
@@ -127,7 +137,10 @@ void reset_account()
 std::string end_of_run_line(int status, bool error)
 {
     std::string line = "zefra: ";
-    if (error) {
+    if (!interrupted.empty()) {
+        line += "interrupted " + interrupted + "; ";
+        line += files.empty() ? std::string("no file written before") : "the files written before: " + joined(files, ", ");
+    } else if (error) {
         // A log this run could not write ends with an earlier run's lines.
         std::string message = LogUnwritable ? std::string(mc_message) : last_log_line();
         while (!message.empty() && message.back() == ' ') message.pop_back();

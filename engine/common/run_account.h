@@ -13,8 +13,14 @@ namespace zefra {
 // (largest residual 9.8e-04) in 76 s".
 void account_step(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Notes a file the run wrote (each name once, in the order first written).
+// Notes a file the run wrote (each name once, in the order first written);
+// once a signal has asked the run to stop, nothing more is noted.
 void account_file(const char* name);
+
+// Notes that a signal stopped the run `where` ("at iteration 300 of letter
+// W (largest residual 2.1e-02)"); the end line then says so and lists the
+// files written before, whatever status the run ends with.
+void account_interrupt(const char* where);
 
 // Notes a warning that the end-of-run line repeats.
 void account_warning(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/common/boogie.h"
+#include "engine/common/interrupt.h"
 #include "engine/common/output_file.h"
 #include "engine/common/progress.h"
 #include "engine/common/run_account.h"
@@ -186,6 +187,8 @@ int run_zefra(int argc, char** argv)
     // A file that reaches the file-size limit then fails its write, which
     // ends the run with a message, instead of the signal killing it silently.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Ctrl-C and SIGTERM stop the run after its current iteration.
+    install_interrupt_handlers();
     int status = 1;
     bool error = false;
     try {

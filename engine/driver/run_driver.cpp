@@ -2,6 +2,7 @@
 // connection, flow start-up, time series) and then the run-command loop, which
 // executes the letters of the F 2 string IterF2 times.
 #include "engine/common/arith.h"
+#include "engine/common/interrupt.h"
 #include "engine/common/run_account.h"
 #include "engine/common/run_exit.h"
 #include "engine/driver/entry.h"
@@ -109,15 +110,31 @@ Next execute(char letter)
     return Next::Letter;
 }
 
-void run_command_loop()
+// A signal that came while a letter without iterations ran (or during the
+// last iteration's results) stops the run before the next letter, or at the
+// end of the loop: the files finished after it were not kept, so the run
+// does not end as a normal one.
+// Returns the letter executed last (0 when none was).
+char execute_letters()
 {
+    char done = 0;
     for (int pass = 1; pass <= IterF2; ++pass)
         for (int n = 0; n < RunLettersExecuted; ++n) {
             const char letter = run[n];
             if (!acts(letter, pass)) continue;
+            if (interrupt_requested()) end_interrupted_between(done, letter);
             if (run_letter_observer) run_letter_observer(letter, pass);
-            if (execute(letter) == Next::EndLoop) return;
+            const Next next = execute(letter);
+            done = letter;
+            if (next == Next::EndLoop) return done;
         }
+    return done;
+}
+
+void run_command_loop()
+{
+    const char done = execute_letters();
+    if (interrupt_requested()) end_interrupted_between(done, 0);
 }
 
 }  // namespace

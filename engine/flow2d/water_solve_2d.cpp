@@ -306,7 +306,7 @@ void WaterSolve2D()
 
 void column_time_step()
 {
-    run_outer_iterations(ColumnForm, Iter);
+    run_outer_iterations(ColumnForm, Iter, Solve::Step);
 }
 
 }  // namespace zefra

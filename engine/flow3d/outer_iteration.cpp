@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "engine/common/arith.h"
+#include "engine/common/interrupt.h"
 #include "engine/common/physics.h"
 #include "engine/common/progress.h"
 #include "engine/common/run_account.h"
@@ -91,27 +92,46 @@ LargestResidual largest_flow_residual()
     return r;
 }
 
+// The plot files written while the note lives say in their title what
+// they show, when that is not a converged flow.
+class PlotTitleNote {
+public:
+    // `what` nullptr: the normal title.
+    PlotTitleNote(const char* what, long iteration)
+    {
+        if (what) std::snprintf(PlotNote, sizeof PlotNote, "%s %ld, not converged", what, iteration);
+    }
+    ~PlotTitleNote() { PlotNote[0] = 0; }
+    PlotTitleNote(const PlotTitleNote&) = delete;
+    PlotTitleNote& operator=(const PlotTitleNote&) = delete;
+};
+
 // The results of this iteration, when due: on the last inner iteration or
-// below the time-break limit, every PrintRes iterations (or on the result
-// counter of F 48 with PrintRes 0, then also the grid of a free-surface run).
+// below the time-break limit, every PrintRes iterations (or, with PrintRes
+// 0, every PrintIterRes-th iteration of F 53, default 100, then also the grid
+// of a free-surface run).  The plot files of a steady run written so say in
+// their title that they are intermediate; those of a transient run show
+// the flow of their time.  A run asked to stop writes nothing more.
 void write_results_when_due(const FlowForm& form, bool last_inner, double res_max)
 {
     if (!last_inner && !(res_max < TimeBreakLimit)) return;
-    if (PrintRes == 0 && is_multiple(PrintResIter, PrintIterRes)) {
-        form.write_results();
-        if (FlagTFS > 0) writespider();
-    } else if (PrintRes != 0 && is_multiple(Iter, PrintRes)) {
-        form.write_results();
-    }
+    if (interrupt_requested()) return;
+    const bool due = (PrintRes == 0 && is_multiple(PrintResIter, PrintIterRes)) || (PrintRes != 0 && is_multiple(Iter, PrintRes));
+    if (!due) return;
+    const PlotTitleNote note(transient() ? nullptr : "intermediate, iteration", Iter);
+    form.write_results();
+    if (PrintRes == 0 && FlagTFS > 0) writespider();
 }
 
 // The results of a solve that ends: the forces on the out-blocks of a steady
-// run, the result files and the grid they stand on (for letter X).
+// run, the result files and the grid they stand on (for letter X).  Plot
+// files of a steady run stopped at its iteration limit say so in their title.
 void final_results(const FlowForm& form, bool converged)
 {
     const Layers layers = form.layers();
     if (OutBlockNo > 0 && FlagTFS != 1 && (converged || !transient())) write_forces(layers);
     if (!own_run() && !converged) return;
+    const PlotTitleNote note(converged || transient() ? nullptr : "iteration limit", Iter - 1);
     form.write_results();
     if (FlagTFS > 0) writespider();
 }
@@ -154,6 +174,11 @@ void account_iteration_limit(const FlowForm& form, long last, const LargestResid
 // The lines of the log of an outer iteration.
 void log_iteration(const FlowForm& form, Boogie& log, const Defect& defect)
 {
+    if (ResidualHeaderDue) {
+        log.print("Residuals (Resid:) of the equations 1 u, 2 v, 3 w, 4 pressure correction, 5 k, 6 epsilon; converged below %.1e\n",
+                  ConvergenceCriteria);
+        ResidualHeaderDue = false;
+    }
     log.print("Iter: %ld, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", Iter, MaxResidual[1], MaxResidual[2], MaxResidual[3], MaxResidual[4],
               MaxResidual[5], MaxResidual[6]);
     form.log_defect(log, defect);
@@ -437,7 +462,7 @@ void time_stamp(int n)
     if (FlagPrint == 0) otime[n] = omp_get_wtime();
 }
 
-void run_outer_iterations(const FlowForm& form, long last)
+void run_outer_iterations(const FlowForm& form, long last, Solve solve)
 {
     const Field3 pcorr = f;  // the pressure-correction array
     const RunningSolve running(last);
@@ -447,6 +472,8 @@ void run_outer_iterations(const FlowForm& form, long last)
     if (own_run()) otime[0] = omp_get_wtime();
     SolveStarted = omp_get_wtime();
     progress_start();
+    // The transient morphology asks for the names at the start of its letter.
+    if (solve == Solve::Letter) ResidualHeaderDue = true;
 
     Iter = first;
     if (Iter > last) {
@@ -483,6 +510,12 @@ void run_outer_iterations(const FlowForm& form, long last)
         }
         TimeStep = step;
         note_step_convergence(largest, steps);
+        // A signal stops a run letter after the whole iteration (the
+        // transient morphology asks after its whole time step).
+        if (solve == Solve::Letter && interrupt_requested()) {
+            progress_end();
+            end_interrupted(form.name()[0], Iter, largest.value, transient());
+        }
         if (++Iter > last) {
             if (own_run()) account_iteration_limit(form, last, largest, steps);
             final_results(form, false);

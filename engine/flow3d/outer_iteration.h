@@ -18,8 +18,10 @@
 //
 // Reads and writes the whole flow state through the steps, the iteration
 // counters (Iter, PrintResIter, CyclicCount), FlagPrint, stime, the run flags
-// FlagErrorBreak and gFlagFlow, mc_message / mc_v2, the log and the run's
-// account.
+// FlagErrorBreak and gFlagFlow, mc_message / mc_v2, the plot-title note
+// PlotNote of the writes during the iterations, ResidualHeaderDue, the log
+// and the run's account.  A run of its own (not a step of the transient
+// morphology) ends after a whole iteration when a signal asks it to stop.
 #pragma once
 
 #include "engine/common/boogie.h"
@@ -82,10 +84,14 @@ struct FlowForm {
 // Takes the wall-clock stamp n (1 ... 33) of a reported iteration.
 void time_stamp(int n);
 
+// A run letter (W, D), or one time step of the transient morphology.
+enum class Solve { Letter, Step };
+
 // Runs the outer iterations of `form` up to iteration `last`: a steady run
 // to convergence (or `last`), a transient run by time steps.  A run letter
-// runs to iterGlobalMax; the transient morphology runs the one step
-// last = Iter of its time step.
-void run_outer_iterations(const FlowForm& form, long last);
+// runs to iterGlobalMax and stops after a whole iteration when a signal
+// asks it to; the transient morphology runs the one step last = Iter of its
+// time step (and asks for a signal after the whole step itself).
+void run_outer_iterations(const FlowForm& form, long last, Solve solve = Solve::Letter);
 
 }  // namespace zefra

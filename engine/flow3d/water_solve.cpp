@@ -390,7 +390,7 @@ void WaterSolve()
 
 void water_time_step()
 {
-    run_outer_iterations(CellForm, Iter);
+    run_outer_iterations(CellForm, Iter, Solve::Step);
 }
 
 }  // namespace zefra

@@ -71,10 +71,16 @@ void finish(OutputFile& out, const char* status)
 }
 
 // The title of the run, from its second character, with double quotes
-// replaced so that it cannot end a quoted Tecplot string.
+// replaced so that it cannot end a quoted Tecplot string; a write of a flow
+// that has not converged adds what it shows in brackets ("(intermediate,
+// iteration 300, not converged)").
 std::string title_text()
 {
     std::string text = Title + 1;
+    if (PlotNote[0]) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        text += std::string(text.empty() ? "(" : " (") + PlotNote + ")";
+    }
     std::replace(text.begin(), text.end(), '"', '\'');
     return text;
 }

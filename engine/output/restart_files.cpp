@@ -83,6 +83,11 @@ int write_component_restart()
     });
 }
 
+const char* restart_file_names()
+{
+    return NoComponents >= 1 ? "compres.new" : "conres.new and fracres.new";
+}
+
 int writeConRes()
 {
     if (NoComponents >= 1) return write_component_restart();

@@ -17,6 +17,10 @@ namespace zefra {
 // which); a write error ends the run with status -3.
 int writeConRes();
 
+// The files writeConRes writes: "conres.new and fracres.new", or
+// "compres.new" with components.
+const char* restart_file_names();
+
 // Writes compres.new: one record per cell i = 1 ... x+1, j = 1 ... y+1,
 // k = 2 ... z, "%d %d %d " and NoComponents values "%e " of comp[m][i][j][k].
 // Returns 0, or 1 when it cannot be created (mc_message says so).

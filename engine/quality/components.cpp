@@ -20,6 +20,7 @@
 #include <string>
 
 #include "engine/common/arith.h"
+#include "engine/common/interrupt.h"
 #include "engine/common/boogie.h"
 #include "engine/common/progress.h"
 #include "engine/common/run_account.h"
@@ -92,6 +93,8 @@ void steady_solution()
         if (reported(n)) log_append("Components iteration %ld: residual %e (component %d)\n", n, largest, worst);
         progress_update(n, largest, component_equation(worst));
         if ((n >= TransInnerIter && largest < convergence) || n >= limit) break;
+        // A signal stops the run after the whole iteration of every component.
+        if (interrupt_requested()) end_interrupted('Q', n, largest);
     }
     if (largest < convergence) {
         log_append("Components converged after %ld iterations\n", n);
@@ -133,6 +136,7 @@ void time_steps()
         progress_update(step, largest, component_equation(worst));
         if (TimePrintNo > 0 && is_multiple(step, PrintIterTime) && !append_component_timeo_line())
             log_and_end(-3, "Can not open file 'timeo'\n");
+        if (interrupt_requested()) end_interrupted('Q', step, largest, true);
     }
     account_step("Q computed %ld time steps to %g s", iterGlobalMax, stime);
 }

@@ -6,7 +6,8 @@
 // time series and the iteration settings; writes comp, comp_old,
 // comp_volume, stime, where the components have got to (ComponentTime,
 // ComponentSteps, FlagComponentsComputed), the coefficient arrays, `timeo`,
-// compres.new and the log.
+// compres.new and the log.  A signal (engine/common/interrupt.h) ends the
+// run after a whole iteration or time step.
 #pragma once
 
 namespace zefra {

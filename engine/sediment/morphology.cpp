@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <queue>
 #include <vector>
@@ -367,6 +368,37 @@ void total_concentration()
             }
 }
 
+void log_restart_write(Boogie& log, int failed)
+{
+    log.print(failed != 0 ? "Could not write conres.t file \n" : "Have written conres.t file \n");
+    if (failed == 0) log.print("Restart files written: %s\n", restart_file_names());
+}
+
+namespace {
+
+// A bed change within this counts as no move (rounding of a bed level).
+constexpr double BedMoveRounding = 1e-9;
+
+// What letter S did, for the end line: whether the sediment equations
+// converged within the iterations of F 4, and whether the bed moved.
+void account_sediment(double largest, bool any_setter)
+{
+    char sediment[160];
+    if (SedimentConverged)
+        std::snprintf(sediment, sizeof sediment, "S converged at iteration %ld (mean flux residual %.1e)", SedimentIterations, SedimentResidual);
+    else
+        std::snprintf(sediment, sizeof sediment, "S stopped at the iteration limit %ld of F 4, not converged (mean flux residual %.1e)",
+                      SedimentIterations, SedimentResidual);
+    if (largest > BedMoveRounding)
+        account_step("%s, moved the bed by at most %.3g m in %.4g s", sediment, largest, stime);
+    else if (!any_setter)
+        account_step("%s, found no bed change: every bed cell is in balance", sediment);
+    else
+        account_step("%s, the bed did not move", sediment);
+}
+
+}  // namespace
+
 void check_morphology_settings(Boogie& log)
 {
     if (lnumber > MaxSizes) {
@@ -441,13 +473,10 @@ void morphology()
         }
     total_concentration();
     report(after, setter);
-    after.print(writeConRes() != 0 ? "Could not write conres.t file \n" : "Have written conres.t file \n");
+    log_restart_write(after, writeConRes());
     after.print("Total change in bed levels: %e qubic meters\n", moved_volume(false));
     after.close();
-    if (setter)
-        account_step("S moved the bed by at most %.3g m in %.4g s", largest, stime);
-    else
-        account_step("S found no bed change: every bed cell is in balance");
+    account_sediment(largest, static_cast<bool>(setter));
 }
 
 }  // namespace zefra

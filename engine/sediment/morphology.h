@@ -11,7 +11,9 @@
 // Reads the flow, the coefficients and bed concentrations of letter I, the
 // F 8, F 23, F 26, F 28 and F 30 settings, zval and Surfaces[3]; writes
 // conc, BedSupplyTime (during the second solve), BedMove,
-// bedlevchange, BedGrainOriginal, stime and the log.
+// bedlevchange, BedGrainOriginal, stime and the log.  The transient drivers
+// end the run after a whole time step when a signal asks them to
+// (engine/common/interrupt.h); the steady one through suspsed.
 #pragma once
 
 #include "engine/common/boogie.h"
@@ -36,5 +38,10 @@ void total_concentration();
 // grid, a positive grain share of the bed (F 26).  Ends the run with status 1
 // on an error.
 void check_morphology_settings(Boogie& log);
+
+// The log lines of the restart write at the end of letter S (`failed` what
+// writeConRes returned): "Have written conres.t file " (or "Could not
+// write conres.t file ") and the names of the files the write made.
+void log_restart_write(Boogie& log, int failed);
 
 }  // namespace zefra

@@ -22,12 +22,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include <omp.h>
 
 #include "engine/common/arith.h"
 #include "engine/common/boogie.h"
+#include "engine/common/interrupt.h"
 #include "engine/common/run_account.h"
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
@@ -513,7 +515,7 @@ void finish(const Totals& totals, double started)
                 if (std::fabs(move) > ReportedMove) log.print("BedMove(%d,%d) = %e meters\n", i, j, move);
             }
         log.print("Time: %lf seconds\n", stime);
-        log.print(writeConRes() != 0 ? "Could not write conres.t file \n" : "Have written conres.t file \n");
+        log_restart_write(log, writeConRes());
         log.print("Total change in bed levels: %e qubic meters\n", moved);
     }
     sprintflow();
@@ -533,12 +535,13 @@ void finish(const Totals& totals, double started)
         account_warning("the sediment of %ld of %ld time steps did not balance (up to %.1e of what moved): more F 4 passes or shorter steps",
                         totals.open_steps, totals.steps, totals.worst_open);
     }
+    // A column within 1e-9 m counts as not moved (the layers' rounding).
+    char bed[120] = "the bed did not move";
+    if (largest > 1e-9) std::snprintf(bed, sizeof bed, "the bed moved by at most %.3g m (%.3g m3 in all)", largest, moved);
     if (started < 0.0)
-        account_step("S computed %ld time steps of the depth-averaged sediment to %g s, the bed moved by at most %.3g m (%.3g m3 in all)", totals.steps,
-                     stime, largest, moved);
+        account_step("S computed %ld time steps of the depth-averaged sediment to %g s, %s", totals.steps, stime, bed);
     else
-        account_step("S computed %ld time steps to %g s, the bed moved by at most %.3g m (%.3g m3 in all) in %.0f s", totals.steps, stime, largest,
-                     moved, omp_get_wtime() - started);
+        account_step("S computed %ld time steps to %g s, %s in %.0f s", totals.steps, stime, bed, omp_get_wtime() - started);
 }
 
 // The transient morphology of the cells (columns false) or of the columns.
@@ -597,9 +600,17 @@ void transient_morphology(bool columns)
     note_volumes(totals);
     note_cell_volumes(totals);
 
+    ResidualHeaderDue = true;  // before the first "Iter:" line of the flow
     const long steps = iterGlobalMax;
-    for (long step = 0; step < steps; ++step)
+    for (long step = 0; step < steps; ++step) {
         if (!time_step(totals, step, steps)) return;
+        // A signal stops the run after the whole step (flow, sediment, bed).
+        if (interrupt_requested()) {
+            double largest = 0.0;
+            for (int e = 1; e <= 6; ++e) largest = std::max(largest, MaxResidual[e]);
+            end_interrupted('S', step + 1, largest, true);
+        }
+    }
     finish(totals, started);
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/common/arith.h"
 #include "engine/common/boogie.h"
+#include "engine/common/interrupt.h"
 #include "engine/common/physics.h"
 #include "engine/common/status.h"
 #include "engine/grid/columns.h"
@@ -259,6 +260,8 @@ void suspsed()
     const bool restart = conres_present() && BedSupplyTime <= 0.0;
     const bool solve_lines = FlagSedimSolver == 1 && !(SedimentScheme == 1 && second_order_sediment());
     double previous = 1000.0;  // mean residual of the iteration before
+    SedimentIterations = 0;
+    SedimentConverged = false;
 
     for (int n = 0; n < iter_morph; ++n) {
         const bool last = n == iter_morph - 1;
@@ -307,7 +310,12 @@ void suspsed()
         if (BedFlags[1] > 0) update_bed_composition(log, BedFlags[1], n == 0 && restart ? 1.0 : 0.5, R);
         if (reporting && PrintConcNo > 0) section_fluxes(log);
         log.close();
+        SedimentIterations = n + 1;
+        SedimentResidual = R / L;
+        SedimentConverged = converged;
         if (converged) break;
+        // A signal stops the run after the whole iteration of every size.
+        if (interrupt_requested()) end_interrupted('S', n + 1, R / L);
         set_statusf(mc_message, "Iter: %d, resid.: %lf", n, R / L);
         previous = R;
     }

@@ -6,7 +6,9 @@
 // Reads the flow fluxes, the coefficients of letter I, conc[l][.][.][0], the
 // F 4, F 30, F 174 settings, BedSupplyTime with the bed and Surfaces[3], the G 12 and G 21 tables and the link tables;
 // writes conc, bedgrain (F 30 flags 3 to 5 and the composition methods),
-// outflow, trapped, indexl, source, PrintConc[].flux and the log.
+// outflow, trapped, indexl, source, PrintConc[].flux, how the solve ended
+// (SedimentIterations, SedimentConverged, SedimentResidual) and the log; a
+// signal (engine/common/interrupt.h) ends the run after a whole iteration.
 #pragma once
 
 namespace zefra {

@@ -95,6 +95,7 @@ void default_flow_settings()
     InputErrorLimit = 1e9;
     iterGlobalMax = 40000;
     SolveLastIteration = -1;
+    ResidualHeaderDue = false;
     for (ResidualPeak& p : ResidualPeaks) p = ResidualPeak{};
     GaussIter = 10;
     simple = 'Y';
@@ -228,6 +229,7 @@ void default_output_settings()
     PrintIterSurf = 100;
     PrintRes = FlagPrint = FlagPlotVertical = FlagInterpolVal = 0;
     InterLimit = 0.05;
+    PlotNote[0] = 0;
     graph = 'g';
     rungraph = 'N';
     VerHorPar = 0;
@@ -293,6 +295,9 @@ void default_sediment_settings()
     TSCMinDepth = -1.0;
     FlagSedimSolver = FlagReadFracres = FlagTimeiConc = 0;
     ConresRead = false;
+    SedimentIterations = 0;
+    SedimentConverged = false;
+    SedimentResidual = 0.0;
 
     BedLoadFlag = BedLoadVectorFlag = 0;
     BedLoadVectorParam = 0.0;

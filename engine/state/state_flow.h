@@ -102,6 +102,10 @@ inline double stime = 0.0;                     // time of a transient run, s
 // -1 between solves; last_iteration() is what the writers of a run's last
 // results compare Iter with.
 inline long SolveLastIteration = -1;
+// The log names the residual columns of the "Iter:" lines once per run
+// letter, before the first of them: set by the letter's start, cleared by
+// the line that names them.
+inline bool ResidualHeaderDue = false;
 inline long last_iteration()
 {
     return SolveLastIteration >= 0 ? SolveLastIteration : iterGlobalMax;

@@ -13,6 +13,11 @@ inline int FlagPrint = 0;
 inline int FlagPlotVertical = 0;   // F 7 V
 inline int FlagInterpolVal = 0;    // F 48: kind of plot file
 inline double InterLimit = 0.05;   // F 47
+// Said in the title of the plot files written now, in brackets after the
+// run's title, when they do not show a converged flow ("intermediate,
+// iteration 300, not converged"); empty for the final results.
+constexpr int PlotNoteSize = 80;
+inline char PlotNote[PlotNoteSize] = "";
 
 inline char graph = 'g';           // P 4
 inline char rungraph = 'N';

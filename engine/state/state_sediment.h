@@ -71,6 +71,11 @@ inline int SedimentScheme = 0;        // F 27
 inline double relaxBedShear = 0.5;    // F 35
 inline int BedInitDistrib = 0;
 inline int BedRecIter = 5;
+// How the last steady sediment solve ended: its iterations, whether its mean
+// flux residual fell below F 4's criterion, and that residual.
+inline long SedimentIterations = 0;
+inline bool SedimentConverged = false;
+inline double SedimentResidual = 0.0;
 
 // Transient morphology.
 inline int FlagTSC = 0;            // F 37: driver of letter S
