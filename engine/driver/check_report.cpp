@@ -182,6 +182,12 @@ std::string describe(const DataSet& d)
     return line;
 }
 
+// One value with its field's name and unit: "discharge 40.0 m3/s".
+std::string field_value(const FieldEntry& f, const std::string& value)
+{
+    return std::string(f.name) + " " + value + (f.unit && *f.unit ? std::string(" ") + f.unit : "");
+}
+
 std::string described_values(const DataSet& d)
 {
     if (d.letter == 'T') return "T: title " + quoted(d.title);
@@ -194,21 +200,57 @@ std::string described_values(const DataSet& d)
         return line;
     }
     line += ": ";
-    std::size_t n = 0;
-    for (; n < entry->fields.size(); ++n) {
-        const FieldEntry& f = entry->fields[n];
-        if (n > 0) line += ", ";
-        line += f.name;
-        if (n < d.values.size()) {
-            line += " " + d.values[n];
-            if (f.unit && *f.unit) line += std::string(" ") + f.unit;
-        } else {
-            line += " not given";
+    std::vector<std::string> parts;
+    if (const FieldEntry* index = number_field(*entry)) parts.push_back(field_value(*index, std::to_string(d.number)));
+    // The fields before the first that repeats take one value each; the
+    // fields from it on form a group that takes the rest in turn (the
+    // levels of G 3, the sections of W 2, the variables of G 24); a text
+    // field takes the rest of the line.
+    std::size_t group = entry->fields.size();
+    for (std::size_t n = 0; n < entry->fields.size(); ++n)
+        if (field_repeats(*entry, n)) {
+            group = n;
+            break;
         }
+    std::size_t v = 0;
+    for (std::size_t n = 0; n < group; ++n) {
+        const FieldEntry& f = entry->fields[n];
+        if (v >= d.values.size()) {
+            parts.push_back(std::string(f.name) + " not given");
+            continue;
+        }
+        if (field_kind(*entry, n) == FieldKind::Text && n + 1 == entry->fields.size()) {
+            std::string rest;
+            for (; v < d.values.size(); ++v) rest += (rest.empty() ? "" : " ") + d.values[v];
+            parts.push_back(field_value(f, quoted(rest)));
+            continue;
+        }
+        parts.push_back(field_value(f, d.values[v++]));
     }
-    if (n < d.values.size()) {
-        line += "; further values";
-        for (; n < d.values.size(); ++n) line += " " + d.values[n];
+    if (group < entry->fields.size()) {
+        const std::size_t width = entry->fields.size() - group;
+        if (width == 1) {
+            std::string list;
+            for (; v < d.values.size(); ++v) list += (list.empty() ? "" : " ") + d.values[v];
+            if (list.empty()) list = "none";
+            parts.push_back(field_value(entry->fields[group], list));
+        } else {
+            for (; v < d.values.size(); v += width) {
+                std::string tuple;
+                for (std::size_t m = 0; m < width && v + m < d.values.size(); ++m)
+                    tuple += (m ? ", " : "") + field_value(entry->fields[group + m], d.values[v + m]);
+                parts.push_back(tuple);
+            }
+        }
+    } else if (v < d.values.size()) {
+        std::string rest;
+        for (; v < d.values.size(); ++v) rest += " " + d.values[v];
+        parts.push_back("further values" + rest);
+    }
+    // Single fields are set apart by commas, groups of several by semicolons.
+    for (std::size_t n = 0; n < parts.size(); ++n) {
+        const bool tuple = parts[n].find(", ") != std::string::npos || (n > 0 && parts[n - 1].find(", ") != std::string::npos);
+        line += (n == 0 ? "" : tuple ? "; " : ", ") + parts[n];
     }
     return line;
 }

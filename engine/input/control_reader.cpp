@@ -87,6 +87,30 @@ void check_line_start(TextScanner& control, int c)
     account_warning("'control' line %ld: %c %d is no data set (%s), ignored", line, c, number, hint);
 }
 
+// A letter in the middle of a line that starts a data set: a T takes the rest
+// of the line as the title ("the VTK file" makes the title "K file"), another
+// letter followed by a number is read as its data set.  Both are what the
+// reader does; a remark was probably meant, so the log and the end line say it.
+void check_mid_line_data_set(TextScanner& control, int c)
+{
+    int ahead = 0;
+    while (control.peek(ahead) == ' ' || control.peek(ahead) == '\t') ++ahead;
+    if (c != 'T' && (ahead == 0 || !is_digit(control.peek(ahead)))) return;
+    std::string rest;
+    for (int n = 0; n < 30 && control.peek(n) != EOF && control.peek(n) != '\n' && control.peek(n) != '\r'; ++n)
+        rest += static_cast<char>(control.peek(n));
+    const long line = control.line();
+    if (c == 'T') {
+        log_append("Warning: line %ld of 'control': the T in the middle of the line starts a title: \"T%s\"; write remarks in lower case\n", line,
+                   rest.c_str());
+        account_warning("'control' line %ld: a T in the middle of the line made the title \"%s\"", line, rest.c_str());
+    } else {
+        log_append("Warning: line %ld of 'control': \"%c%s\" in the middle of the line is read as a data set; write remarks in lower case\n",
+                   line, c, rest.c_str());
+        account_warning("'control' line %ld: \"%c%s\" in the middle of the line is read as a data set", line, c, rest.c_str());
+    }
+}
+
 // Takes characters one by one and hands every letter that starts a data set to
 // its reader.  Characters taken inside data sets do not count to the limit.
 // The first pass also refuses a data set whose last number runs into other
@@ -101,6 +125,7 @@ long long scan_control(TextScanner& control, long limit, DataSetReader (*reader_
         int c = control.get();
         if (c == EOF) return -1;
         if (DataSetReader read = reader_of(c)) {
+            if (first && !line_start) check_mid_line_data_set(control, c);
             const long long begin = control.taken() - 1;
             const int unknown = UnknownDataSets;
             if (data_set_observer) data_set_observer({static_cast<char>(c), pass, begin, begin + 1, true, false});

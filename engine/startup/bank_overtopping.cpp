@@ -5,7 +5,6 @@
 #include "engine/common/boogie.h"
 #include "engine/common/run_account.h"
 #include "engine/grid/multiblock.h"
-#include "engine/startup/initial_surface.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_grid.h"
 
@@ -27,18 +26,19 @@ bool joined(int i, int edge)
 WaterAboveBank highest_water_above_banks()
 {
     WaterAboveBank most;
-    const double shelf = 2.0 * minimum_depth();
     for (int i = 1; i <= xnumber; ++i) {
-        double lowest = zval[i][1][1], deepest = 0.0;
+        // The banks as the grid file gives them: the start-up lays dry banks
+        // down to a shelf under the water, which is no bank top.
+        double lowest = Surfaces[0][i][1], level_above = -1e30;
         for (int j = 1; j <= ynumber; ++j) {
-            lowest = std::min(lowest, zval[i][j][1]);
-            deepest = std::max(deepest, zval[i][j][znumber] - zval[i][j][1]);
+            lowest = std::min(lowest, Surfaces[0][i][j]);
+            level_above = std::max(level_above, zval[i][j][znumber]);
         }
+        const double deepest = level_above - lowest;
         for (int edge : {1, ynumber}) {
-            const double bed = zval[i][edge][1], depth = zval[i][edge][znumber] - bed;
-            const bool bank = bed > lowest + 0.25 * deepest;
-            if (!bank || depth <= shelf || joined(i, edge) || depth <= most.height) continue;
-            most = {depth, i, edge};
+            const double bank = Surfaces[0][i][edge], above = zval[i][edge][znumber] - bank;
+            if (bank <= lowest + 0.25 * deepest || above <= std::max(0.01, 0.01 * deepest) || joined(i, edge) || above <= most.height) continue;
+            most = {above, i, edge};
         }
     }
     return most;

@@ -107,6 +107,14 @@ void relevel_section(int i, double h, double min_depth, bool keep_min_depth)
     }
 }
 
+// Minimum water depth of a column: F 23, else 1.5 % of the mean cell length
+// along the middle grid line.
+double minimum_depth()
+{
+    if (FillCriteria >= 1e-5) return FillCriteria;
+    return 0.015 * distance_along(1, xnumber) / xnumber;
+}
+
 std::vector<double> bed_levels()
 {
     std::vector<double> beds;
@@ -526,14 +534,6 @@ void mark_blocked_columns()
 }
 
 }  // namespace
-
-// Minimum water depth of a column: F 23, else 1.5 % of the mean cell length
-// along the middle grid line.
-double minimum_depth()
-{
-    if (FillCriteria >= 1e-5) return FillCriteria;
-    return 0.015 * distance_along(1, xnumber) / xnumber;
-}
 
 // Every bed segment counts to the perimeter: in the computation every column
 // carries water (at least the minimum depth), so the whole bed is wetted.

@@ -25,8 +25,4 @@ struct CrossSection {
 };
 CrossSection cross_section(int i, double h);
 
-// Minimum water depth of a column: F 23, else 1.5 % of the mean cell length
-// along the middle grid line.
-double minimum_depth();
-
 }  // namespace zefra

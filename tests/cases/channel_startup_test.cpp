@@ -44,7 +44,13 @@ TEST(ChannelCase, StartUpWritesItsLogLinesInOrder)
         at = found + line.size();
     }
     EXPECT_EQ(log.find("Non-convergence"), std::string::npos);
-    EXPECT_EQ(log.find("Warning"), std::string::npos);
+    // The one warning: this channel's 1 m banks end the grid under 1.7 m of
+    // water, so the edges hold the water like walls.
+    const std::string overtopped =
+        "Warning: the water stands 0.700 m above the bank top at the edge node (41,1); the grid's edge holds it there like a wall\n";
+    EXPECT_NE(log.find(overtopped), std::string::npos);
+    EXPECT_EQ(log.find("Warning", log.find(overtopped) + 1), std::string::npos);
+    EXPECT_EQ(log.substr(0, log.find(overtopped)).find("Warning"), std::string::npos);
 }
 
 // Letter V before W: the start-up sets the first velocities whatever the run

@@ -211,7 +211,7 @@ TEST(RunAccount, UnknownDataSetsAreNamedWithTheirLine)
     test::CaseFolder folder;
     std::string control = channel_case();
     const long lines = static_cast<long>(std::count(control.begin(), control.end(), '\n'));
-    test::write_file("control", control + "F 999 1\nK 77 1\nf 48 10\nX 48 10\nplain words and 2 numbers 3\n");
+    test::write_file("control", control + "F 999 1\nK 77 1\nf 48 10\nX 48 10\nplain words and 2 numbers 3\nF 48 10   write the VTK file\n");
     EXPECT_EQ(test::run_executable(), 1);
     const std::string log = test::log_text(), end = last_stderr_line();
     // A line in lower case or of another letter looks like a data set too;
@@ -224,6 +224,10 @@ TEST(RunAccount, UnknownDataSetsAreNamedWithTheirLine)
               std::string::npos)
         << end;
     EXPECT_EQ(end.find("line " + std::to_string(lines + 5)), std::string::npos) << end;
+    // A capital T in a remark starts a title that replaces the case's.
+    EXPECT_NE(end.find("'control' line " + std::to_string(lines + 6) + ": a T in the middle of the line made the title \"K file\""),
+              std::string::npos)
+        << end;
     EXPECT_NE(log.find("Warning: line " + std::to_string(lines + 1) + " of 'control': F 999 is no data set of this engine; it is ignored\n"),
               std::string::npos)
         << test::log_tail();
