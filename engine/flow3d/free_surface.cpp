@@ -236,7 +236,12 @@ void move_surface(Layers layers)
     const double z_ref = zval[ref.i][ref.j][z], p_ref = nodes.pressure(ref.i, ref.j);
     const bool weight_in_pressure = FlagTFS == 3 && !layers.column();  // the columns carry no weight of water
 
-    // Level errors, and their mean share of the depth as the measure of convergence.
+    // Level errors, and their mean share of the depth as the measure of
+    // convergence.  A node can fall no lower than the least depth: of an
+    // error that would take it lower only the part down to that depth
+    // counts, so that a dry bank held as a shelf of the least depth (whose
+    // pressure asks for a level under its bed) lets the surface settle.
+    const double least = minimum_depth();
     NodeGrid error;
     double measure = 0.0;
     int counted = 0;
@@ -246,7 +251,8 @@ void move_surface(Layers layers)
             double e = (nodes.pressure(i, j) - p_ref) * InverseRhoG;
             if (!weight_in_pressure) e -= zval[i][j][z] - z_ref;
             error(i, j) = e;
-            measure += std::fabs(e) / std::max(node_depth(i, j), 1e-10);
+            const double depth = node_depth(i, j);
+            measure += std::fabs(std::max(e, std::min(least - depth, 0.0))) / std::max(depth, 1e-10);
             ++counted;
         }
     measure /= std::max(counted, 1);
@@ -261,7 +267,6 @@ void move_surface(Layers layers)
     const EndFluxes before = end_fluxes(layers);
     const ColumnsBefore columns = columns_before(weight_in_pressure);
     const NodeGrid held = roof_nodes();
-    const double least = minimum_depth();
     int floored = 0, floor_i = 0, floor_j = 0;
     for (int i = 1; i <= xnumber; ++i)
         for (int j = 1; j <= ynumber; ++j) {

@@ -224,5 +224,41 @@ TEST(SteadySurface, BasinFillsAndDrainsThroughItsOpenings)
     }
 }
 
+// A trapezoidal river 15 m wide at the bottom whose 1:2 banks rise 2.5 m to
+// the edges of the grid, Q = 35 m3/s at Strickler 32 on a slope of 0.4 per
+// mille: the Manning-Strickler normal depth of the section is 2.064 m, so
+// the bank tops stay dry and the start-up lays them down to shelves of the
+// least depth.  The surface settles, and the depth in the middle of the
+// reach is the normal depth.  (The level errors of the shelves, whose
+// pressure asks for a level under their beds, used to hold the surface
+// measure at 2.6e-2 for ever: 40,000 iterations, not converged.)
+TEST(SteadySurface, RiverWithDryBankTopsSettlesAtItsNormalDepth)
+{
+    ZEFRA_HEAVY_CASE();
+    test::CaseFolder folder;
+    const double y[] = {0, 2.5, 5, 7.5, 10, 12.5, 15, 17.5, 20, 22.5, 25};
+    const double h[] = {2.5, 1.25, 0, 0, 0, 0, 0, 0, 0, 1.25, 2.5};
+    const double slope = 0.0004, normal_depth = 2.064, length = 600.0;
+    std::string grid;
+    char line[120];
+    for (int i = 1; i <= 41; ++i)
+        for (int j = 1; j <= 11; ++j) {
+            const double x = length * (i - 1) / 40.0;
+            std::snprintf(line, sizeof line, "%d %d %g %g %.5f\n", i, j, x, y[j - 1], 100.0 - slope * x + h[j - 1]);
+            grid += line;
+        }
+    test::write_file("koordina", grid);
+    std::snprintf(line, sizeof line, "W 1 32 35.0 %.4f\n", 100.0 - slope * length + normal_depth);
+    ASSERT_EQ(test::run_case(std::string("G 1 41 11 8 1\nG 3 0 5 12 22 35 55 75 100\n") + line +
+                             "W 2 5 1 11 21 31 41\nK 5 0 0 0 1 0 0\nF 15 3\nK 1 6000 5\nF 142 0.0001\nF 2 W\n"),
+              1);
+    ASSERT_TRUE(test::converged()) << test::log_tail();
+    EXPECT_LT(SurfaceMeasure, SurfaceConvergenceCrit);
+    EXPECT_NE(test::log_text().find("Surface held at the minimum depth"), std::string::npos);  // the shelves were there
+    EXPECT_LT(Iter, 1500);
+    const double depth = zval[21][6][znumber] - zval[21][6][1];
+    EXPECT_NEAR(depth / normal_depth, 1.0, 0.01) << depth;
+}
+
 }  // namespace
 }  // namespace zefra
