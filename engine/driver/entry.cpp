@@ -72,7 +72,7 @@ bool scan_grid_sizes()
 // default grid is written for them.
 bool grid_sizes_valid()
 {
-    return xnumber >= 4 && ynumber >= 4 && znumber >= 4 && lnumber >= 1 && lnumber <= 10;
+    return xnumber >= 4 && ynumber >= 4 && znumber >= 4 && znumber < ZDistribSize && lnumber >= 1 && lnumber <= 10;
 }
 
 struct PlanBox {

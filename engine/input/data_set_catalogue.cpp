@@ -359,7 +359,7 @@ std::vector<Entry> g_entries()
     return {
         {'G', 1, "The grid sizes: the grid lines in the streamwise (i), cross-stream (j) and vertical (k) directions, and the number of "
                  "sediment sizes. Must be given, once.",
-         {whole("grid lines in i", "", "", ">= 4"), whole("grid lines in j", "", "", ">= 4"), whole("grid lines in k", "", "", ">= 4"),
+         {whole("grid lines in i", "", "", ">= 4"), whole("grid lines in j", "", "", ">= 4"), whole("grid lines in k", "", "", "4 to 1000"),
           whole("sediment sizes", "", "", "1 to 10")},
          "Input error for G 1 in control", "G 1 12 8 5 1", {}},
         {'G', 2, "A box of bed points blocked out of the flow, in plan.",

@@ -58,6 +58,8 @@ void read_g1(S& s)
     int count = s.scan("%d%d%d%d", &xnumber, &ynumber, &znumber, &lnumber);
     if (count != 4 || xnumber < 4 || ynumber < 4 || znumber < 4 || lnumber < 1 || lnumber > 10)
         input_error("Input error for G 1 in control");
+    // The vertical distribution holds one level per grid line in k.
+    if (znumber >= ZDistribSize) input_error("Input error for G 1 in control: at most 1000 grid lines in k");
 }
 
 // G 2: the blocked box.

@@ -10,6 +10,7 @@
 #include "engine/common/run_account.h"
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
+#include "engine/output/broken_fields.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_grid.h"
 #include "engine/state/state_sediment.h"
@@ -18,6 +19,7 @@ namespace zefra {
 
 void write_bed_profile()
 {
+    refuse_broken_fields(BedProfileFile);
     OutputFile out(BedProfileFile);
     if (!out.is_open()) {
         set_status(mc_message, "cannot open file 'bedfrac.new' ");

@@ -8,6 +8,7 @@
 #include "engine/common/output_file.h"
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
+#include "engine/output/broken_fields.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_tables.h"
 
@@ -15,6 +16,7 @@ namespace zefra {
 
 void write_forces(Layers layers)
 {
+    refuse_broken_fields(ForceLogFile);
     std::FILE* fp = open_for_writing(ForceLogFile, "a");
     if (!fp) {
         set_status(mc_message, "cannot open file 'forcelog' ");

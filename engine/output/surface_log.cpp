@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/common/dry_run.h"
 #include "engine/common/boogie.h"
+#include "engine/common/dry_run.h"
 #include "engine/common/output_file.h"
+#include "engine/output/broken_fields.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
@@ -17,6 +18,7 @@ namespace zefra {
 
 void write_surface_log()
 {
+    refuse_broken_fields(SurfaceLogFile);
     std::FILE* fp = open_for_writing(SurfaceLogFile, Iter == 1 ? "w" : "a");
     if (!fp) log_and_end(-3, "Cannot open file 'surflog'\n");
     const int z = znumber, line = std::max(xnumber / 2, 1), middle = std::max(ynumber / 2, 1);

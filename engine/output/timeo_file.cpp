@@ -9,6 +9,7 @@
 #include "engine/common/output_file.h"
 #include "engine/common/physics.h"
 #include "engine/grid/layers.h"
+#include "engine/output/broken_fields.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
@@ -76,6 +77,7 @@ bool component_value(const TimePrintPoint& p, double& value)
 template <class Value>
 bool append_line(int active, Value value)
 {
+    refuse_broken_fields(TimeSeriesOutputFile);
     std::FILE* fp = open_for_writing(TimeSeriesOutputFile, "a");
     if (!fp) return false;
     std::fprintf(fp, "%10.4e ", stime);

@@ -316,8 +316,9 @@ void default_sediment_settings()
     ADFlag = 1;
     ADSmearNo = 2;
     // With the sizes of the first scan of `control`, which G 1 has not checked
-    // yet: counted in 64 bits and held within the range of the setting.
-    ADConvNo = static_cast<int>(std::clamp(10LL * xnumber * ynumber, 0LL, static_cast<long long>(INT_MAX)));
+    // yet (either may be negative or huge): counted in floating point and
+    // held within the range of the setting.
+    ADConvNo = static_cast<int>(std::clamp(10.0 * xnumber * ynumber, 0.0, static_cast<double>(INT_MAX)));
     ADSmearLim = 1.0;
     BedSupplyTime = 0.0;
 }

@@ -214,9 +214,12 @@ TEST(GDataSets, VerticalDistributionEdgeCases)
     EXPECT_EQ(zdistrib[2], 10.0);
     EXPECT_EQ(test::read_control(test::control_with("G 3 0 60 50 100\n", 6, 5, 4, 1)), 1);
     EXPECT_TRUE(test::log_ends_with("Input error for G 3 in control"));
-    // More grid lines than the distribution table holds.
+    // More grid lines than the distribution table holds: refused by G 1, with
+    // or without a G 3 (without one the even distribution ran past the table).
     EXPECT_EQ(test::read_control("G 1 5 5 1001 1\nG 3 " + repeated("100 ", 1001) + "\n"), 1);
-    EXPECT_TRUE(test::log_ends_with("Input error for G 3 in control"));
+    EXPECT_TRUE(test::log_ends_with("Input error for G 1 in control: at most 1000 grid lines in k"));
+    EXPECT_EQ(test::read_control("G 1 5 5 5000 1\n"), 1);
+    EXPECT_TRUE(test::log_ends_with("Input error for G 1 in control: at most 1000 grid lines in k"));
     // A local distribution with more levels than its record holds is refused before it is stored.
     EXPECT_EQ(test::read_control("G 1 5 5 40 1\nG 16 1 2 1 2 " + repeated("100 ", 40) + "\n"), 1);
     EXPECT_TRUE(test::log_ends_with("Input error for G 16 in control"));

@@ -283,14 +283,20 @@ bool holds_no_number(const std::string& text)
     return false;
 }
 
+// The files a case is given (and the log and standard error).
+bool case_input(const std::string& name)
+{
+    static const char* const inputs[] = {"control", "koordina", "result", "stderr",  "boogie",   "timei",   "conres",   "fracres",
+                                         "compres", "loggfil.pre", "innflow", "bedrough", "koomin", "porosity", "vegdata", "interpol", "rating"};
+    return std::find(std::begin(inputs), std::end(inputs), name) != std::end(inputs);
+}
+
 // The files a run writes for its user (not the inputs it was given).
 bool output_with_no_number(const Case& c)
 {
     for (const auto& entry : fs::directory_iterator(c.folder)) {
         const std::string name = entry.path().filename().string();
-        static const char* const inputs[] = {"control", "koordina", "result", "stderr",  "boogie",   "timei",   "conres",   "fracres",
-                                             "compres", "loggfil.pre", "innflow", "bedrough", "koomin", "porosity", "vegdata", "interpol", "rating"};
-        if (std::find(std::begin(inputs), std::end(inputs), name) != std::end(inputs)) continue;
+        if (case_input(name)) continue;
         std::string text = read_whole(entry.path().string());
         // The title of a plot file is the user's text of the control file.
         if (entry.path().extension() == ".vtk") {
@@ -306,10 +312,30 @@ bool output_with_no_number(const Case& c)
     return c.kind != "result bytes" && holds_no_number(read_whole(c.folder + "/result"));
 }
 
+// The status of a run that ended: its exit status, or 128 + the signal.
+int status_of(int raw)
+{
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
 void finish(std::FILE* pipe, const Case& c, CampaignResult& result)
 {
-    const int raw = pclose(pipe);
-    const int code = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    int code = status_of(pclose(pipe));
+    // Over its time limit: a large grid (G 1 8 6 5000) or thousands of
+    // sediment passes take that long under the sanitizers.  The case runs
+    // once more from its inputs with twelve times the limit; only a run
+    // that still does not end is a hang.
+    if (code == 124 || code == 137) {
+        ++result.slow;
+        std::vector<fs::path> written;
+        for (const auto& entry : fs::directory_iterator(c.folder)) {
+            const std::string name = entry.path().filename().string();
+            const bool given = case_input(name) && name != "boogie" && (name != "result" || c.kind == "result bytes");
+            if (!given) written.push_back(entry.path());
+        }
+        for (const fs::path& p : written) fs::remove_all(p);
+        code = status_of(pclose(start(c, 120)));
+    }
     ++result.cases;
     ++result.cases_of_kind[c.kind];
     ++result.status_of_kind[c.kind][code];
@@ -496,7 +522,8 @@ CampaignResult run_campaign(unsigned seed, int cases, const std::string& root, i
 
 std::string campaign_report(const CampaignResult& result)
 {
-    std::string text = std::to_string(result.cases) + " cases, " + std::to_string(result.findings.size()) + " findings\n";
+    std::string text = std::to_string(result.cases) + " cases, " + std::to_string(result.findings.size()) + " findings (" +
+                       std::to_string(result.slow) + " over the time limit ran again with a longer one)\n";
     for (const auto& [kind, count] : result.cases_of_kind) {
         const auto reached = result.reached_solver_of_kind.find(kind);
         const int solver = reached == result.reached_solver_of_kind.end() ? 0 : reached->second;

@@ -1,9 +1,12 @@
 // A mutation campaign through the executable: cases built from the control
 // files of the test cases and the examples on a small grid, with
 // structure-aware mutations of their data sets (indices at and beyond their
-// limits, huge and negative numbers, text where numbers belong, missing
-// fields, truncation) and byte mutations of `control`, `koordina`, `result`,
-// `timei` and the restart files `conres` and `fracres`.  Every case runs `zefra` in a folder of its own with a time
+// limits, huge, scaled and negative numbers, text where numbers belong,
+// missing fields, truncation), byte mutations of `control`, `koordina` and
+// `result`, and record mutations of `koordina` and of every other input file
+// the engine reads (`timei`, `conres`, `fracres`, `compres`, `loggfil.pre`,
+// `innflow`, `bedrough`, `koomin`, `porosity`, `vegdata`, `interpol`,
+// `rating`).  Every case runs `zefra` in a folder of its own with a time
 // limit; a finding is a case that ends with a signal, an assertion, a
 // sanitizer report, no end within the limit, or the normal status with NaN or
 // infinity in a file it wrote.
@@ -26,6 +29,7 @@ struct CampaignResult {
     std::map<std::string, int> cases_of_kind;                 // input kind -> cases
     std::map<std::string, std::map<int, int>> status_of_kind;  // input kind -> exit status -> cases
     std::map<std::string, int> reached_solver_of_kind;         // input kind -> cases whose flow solver ran
+    int slow = 0;                                              // cases over the time limit, run again with a longer one
     std::vector<Finding> findings;
 };
 
