@@ -1,0 +1,176 @@
+// The README's section "Your first own river", followed step by step through
+// the grid tool and the executable: the commands and the control file are
+// taken from the README itself, and every figure it quotes is measured again.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/case_folder.h"
+
+namespace zefra {
+namespace {
+
+// The README's section, from its heading to the next one.
+std::string section()
+{
+    const std::string readme = test::read_file(std::string(ZEFRA_SOURCE_DIR) + "/README.md");
+    const std::size_t start = readme.find("## Your first own river");
+    if (start == std::string::npos) return "";
+    return readme.substr(start, readme.find("\n## ", start + 1) - start);
+}
+
+// The indented block (four blanks) that follows `marker` in `text`, without
+// its indentation.
+std::string block_after(const std::string& text, const std::string& marker)
+{
+    std::size_t at = text.find(marker);
+    if (at == std::string::npos) return "";
+    at = text.find("\n    ", at);
+    std::string block;
+    std::istringstream lines(text.substr(at + 1));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("    ", 0) != 0) break;
+        block += line.substr(4) + "\n";
+    }
+    return block;
+}
+
+// Runs a shell command in the current folder; its standard output.
+std::string shell(const std::string& command, int& status)
+{
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string text;
+    char buffer[4096];
+    for (std::size_t got; pipe && (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+    status = pipe ? pclose(pipe) : -1;
+    return text;
+}
+
+std::string last_line(const std::string& file)
+{
+    std::string text = test::read_file(file);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text.substr(text.rfind('\n') + 1);
+}
+
+// The numbers of the last line of the log that starts with `start`.
+std::vector<double> numbers_of_last(const std::string& start)
+{
+    const std::string log = test::log_text();
+    const std::size_t at = log.rfind(start);
+    std::vector<double> numbers;
+    if (at == std::string::npos) return numbers;
+    std::string line = log.substr(at, log.find('\n', at) - at);
+    for (char& c : line)
+        if (c == ',' || c == ':' || c == '(' || c == ')') c = ' ';
+    std::istringstream words(line);
+    for (std::string w; words >> w;) {
+        char* end = nullptr;
+        const double v = std::strtod(w.c_str(), &end);
+        if (end != w.c_str() && *end == '\0') numbers.push_back(v);
+    }
+    return numbers;
+}
+
+TEST(YourFirstOwnRiver, FollowsTheReadme)
+{
+    ZEFRA_HEAVY_CASE();
+    int status = 0;
+    shell("python3 --version >/dev/null 2>&1", status);
+    if (status != 0) GTEST_SKIP() << "python3 runs the grid tool";
+    const std::string text = section();
+    ASSERT_FALSE(text.empty());
+    test::CaseFolder folder;
+
+    // 1. The grid tool prints what the README shows.
+    std::string command = block_after(text, "**1. The grid.**");
+    ASSERT_EQ(command.rfind("mkdir myriver && cd myriver\n", 0), 0u) << command;
+    command = command.substr(command.find('\n') + 1);
+    for (std::size_t at; (at = command.find("\\\n")) != std::string::npos;) command.replace(at, 2, "");
+    command.replace(command.find("../tools/"), 9, std::string(ZEFRA_SOURCE_DIR) + "/tools/");
+    const std::string printed = shell(command, status);
+    ASSERT_EQ(status, 0) << command;
+    EXPECT_EQ(printed, block_after(text, "--strickler 32 --discharge 35\n"));
+
+    // 2. and 3. The control file of the README starts; the check shows the start-up.
+    const std::string control = block_after(text, "**2. The control file**");
+    ASSERT_NE(control.find("W 1 32 35.0 101.824\n"), std::string::npos) << control;
+    test::write_file("control", control);
+    std::string report;
+    EXPECT_EQ(test::run_executable("--check", &report), 0) << report;
+    std::istringstream startup(block_after(text, "**3. Check it.**"));
+    for (std::string line; std::getline(startup, line);) EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+
+    // 4. The flow converges at its normal depth.
+    ASSERT_EQ(test::run_executable(), 1);
+    std::string end = last_line("zefra.stderr");
+    const std::string quoted = block_after(text, "**4. Run it.**");
+    const std::size_t seconds = end.find(") in ");
+    ASSERT_NE(seconds, std::string::npos) << end;
+    EXPECT_EQ(end.substr(0, seconds), quoted.substr(0, quoted.find(") in "))) << end;
+    test::write_file("interpol", "M 50 12.5\nM 150 12.5\nM 300 12.5\nM 450 12.5\nM 550 12.5\n");
+    std::string gauges = control;
+    gauges.replace(gauges.find("F 2 W\n"), 6, "F 48 4\nF 2 RM\n");
+    test::write_file("control", gauges);
+    ASSERT_EQ(test::run_executable(), 1);
+    std::istringstream report_lines(test::read_file("interres"));
+    const double readme_depths[] = {2.083, 2.080, 2.075, 2.069, 2.066};
+    int n = 0;
+    for (std::string line; std::getline(report_lines, line);) {
+        double x, y, level, depth;
+        if (std::sscanf(line.c_str(), "M %lf %lf %lf %lf", &x, &y, &level, &depth) != 4) continue;
+        ASSERT_LT(n, 5);
+        EXPECT_NEAR(depth, readme_depths[n], 0.0005) << x;
+        EXPECT_NEAR(depth / 2.064, 1.0, 0.01) << x;  // the Manning-Strickler normal depth
+        ++n;
+    }
+    EXPECT_EQ(n, 5);
+
+    // 5. The load the reach carries: fed with its own outflow.
+    const std::string sand = "S 1 0.00035 0.052\nN 1 1 1.0\nB 1 1 61 1 21\n";
+    std::string sediment = control;
+    sediment.replace(sediment.find("F 2 W\n"), 6, sand + "F 174 0 1\nF 2 RIS\n");
+    ASSERT_EQ(block_after(text, "**5. The sediment the reach carries.**"), sand + "F 174 0 1\nF 2 RIS\n");
+    test::write_file("control", sediment);
+    ASSERT_EQ(test::run_executable(), 1);
+    EXPECT_NE(last_line("zefra.stderr").find("S converged at iteration 22 "), std::string::npos) << last_line("zefra.stderr");
+    const std::vector<double> fluxes = numbers_of_last(" l=1: Trapped:");
+    ASSERT_GE(fluxes.size(), 4u) << test::log_tail();
+    EXPECT_NEAR(fluxes[1], 14.36, 0.005);  // in (fluxes[0] is what the reach traps)
+    EXPECT_NEAR(fluxes[2], 14.12, 0.005);  // out
+    const std::vector<double> estimate = numbers_of_last("Initial bed material load is ");
+    ASSERT_FALSE(estimate.empty());
+    EXPECT_NEAR(estimate[0], 18.97, 0.005);
+    EXPECT_NEAR(estimate[0] / 14.12, 1.34, 0.005);
+
+    // 6. One bed change at that load: the reach is in balance.
+    sediment.replace(sediment.find("F 174 0 1\nF 2 RIS\n"), 18, "I 1 14.1\nF 2 RISB\n");
+    test::write_file("control", sediment);
+    ASSERT_EQ(test::run_executable(), 1);
+    EXPECT_NE(last_line("zefra.stderr").find("B moved the bed by at most 0.0149 m"), std::string::npos) << last_line("zefra.stderr");
+    EXPECT_NE(test::read_file("loggfil").find("T  4111.0"), std::string::npos);
+    std::istringstream changes(test::read_file("loggfil"));
+    double low = 1e9, high = -1e9, sum = 0.0;
+    int cells = 0;
+    for (std::string line; std::getline(changes, line);) {
+        int i, j;
+        double dz;
+        if (std::sscanf(line.c_str(), "a %d %d %lf", &i, &j, &dz) != 3) continue;
+        low = std::min(low, dz);
+        high = std::max(high, dz);
+        sum += dz;
+        ++cells;
+    }
+    EXPECT_EQ(cells, 60 * 20);
+    EXPECT_NEAR(low, -0.022, 0.0005);
+    EXPECT_NEAR(high, 0.014, 0.0005);
+    EXPECT_NEAR(sum / cells * 1000.0, -0.07, 0.005);  // mm
+    EXPECT_TRUE(test::file_exists("koordina.new"));
+}
+
+}  // namespace
+}  // namespace zefra
