@@ -14,6 +14,7 @@
 #include "engine/input/control_reader.h"
 #include "engine/input/grid_file.h"
 #include "engine/input/text_scanner.h"
+#include "engine/startup/bank_overtopping.h"
 #include "engine/state/state_grid.h"
 #include "engine/state/state_run.h"
 
@@ -72,6 +73,8 @@ int check_case()
         started = start_case();
         // A time series that cannot be read leaves a run nothing to compute.
         if (!started) status = 1;
+        // Water the start-up already lays above the banks.
+        if (started && FlagRoof != 0) report_water_above_banks();
     } catch (const RunExit& exit) {
         status = exit.status;
         error = true;

@@ -349,6 +349,10 @@ TEST(RunAccount, WaterAboveTheBanksIsNamed)
                                       "a wall: widen the grid or check the discharge"),
               std::string::npos)
         << last_stderr_line();
+    // The input check sees it in the start-up's levels.
+    std::string report;
+    EXPECT_EQ(test::run_executable("--check", &report), 0);
+    EXPECT_NE(report.find("warning: the water stands 0.600 m above the bank top at the edge node (11,1)"), std::string::npos) << report;
     test::write_file("control", "G 1 11 7 5 1\nW 1 35 40.0 0.8\nF 2 V\n");
     EXPECT_EQ(test::run_executable(), 1);
     EXPECT_EQ(last_stderr_line().find("bank"), std::string::npos) << last_stderr_line();
