@@ -16,10 +16,11 @@
 #include "engine/input/result_file.h"
 #include "engine/input/time_series.h"
 #include "engine/input/xcyc_file.h"
+#include "engine/output/section_table.h"
 #include "engine/output/sprintflow.h"
 #include "engine/quality/components.h"
-#include "engine/sediment/bed_concentration.h"
 #include "engine/sediment/bed_change.h"
+#include "engine/sediment/bed_concentration.h"
 #include "engine/sediment/morphology.h"
 #include "engine/sediment/sediment_coefficients.h"
 #include "engine/sediment/sediment_setup.h"
@@ -86,8 +87,14 @@ Next execute(char letter)
     case 'A':
         account_letter_a();
         end_run(0);
-    case 'B': bedchange(); break;
-    case 'D': flagged(gFlagFlow, WaterSolve2D); break;
+    case 'B':
+        bedchange();
+        if (TimeStep <= TransientTimeStepLimit) write_section_table(false);
+        break;
+    case 'D':
+        flagged(gFlagFlow, WaterSolve2D);
+        write_section_table(TimeStep > TransientTimeStepLimit);
+        break;
     case 'I':
         FlagInitSedim = 1;
         flagged(gFlagSedim, [] {
@@ -101,9 +108,17 @@ Next execute(char letter)
     case 'M': flagged(gFlagWriteR, sprintflow); break;
     case 'Q': flagged(gFlagComp, Components); break;
     case 'R': flagged(gFlagRead, readres); break;
-    case 'S': return sediment_letter();
+    case 'S': {
+        const Next next = sediment_letter();
+        // The loads of a steady sediment computation through every section.
+        if (TimeStep <= TransientTimeStepLimit && FlagTSC == 0 && conc) write_section_table(false);
+        return next;
+    }
     case 'V': renew_levels(); break;
-    case 'W': flagged(gFlagFlow, solve_flow); break;
+    case 'W':
+        flagged(gFlagFlow, solve_flow);
+        write_section_table(TimeStep > TransientTimeStepLimit);
+        break;
     case 'X': ReadXCYC(); break;
     default: break;
     }
@@ -149,6 +164,8 @@ bool start_case()
     smetric();
     startup();
     gFlagInit = 1;
+    for (int i = 1; i <= xnumber; ++i)
+        for (int j = 1; j <= ynumber; ++j) BedAtStart[i][j] = zval[i][j][1];
     if (TimeStep > TransientTimeStepLimit && ReadTimes() != 0) return false;
     if (TimeStep > TransientTimeStepLimit && DownstreamEnd == 3) read_rating();
     return true;

@@ -23,6 +23,7 @@
 #include "engine/grid/multiblock.h"
 #include "engine/output/force_log.h"
 #include "engine/output/report_files.h"
+#include "engine/output/section_table.h"
 #include "engine/output/timeo_file.h"
 #include "engine/startup/flow_startup.h"
 #include "engine/state/fields.h"
@@ -345,6 +346,8 @@ void begin_outer_iteration(long last)
         set_status(mc_message, "cannot open file 'timeo' ");
         end_run(-3);
     }
+    // The section table of a transient run: a block at the same steps.
+    if (transient() && own_run() && Iter > 1 && is_multiple(Iter - 1, PrintIterTime)) write_section_table(true);
 }
 
 // The start of a time step (or of a part of one): the time levels and the
@@ -453,6 +456,7 @@ void enter(const FlowForm& form)
         set_status(mc_message, "cannot open file 'timeo' ");
         end_run(-3);
     }
+    if (transient() && own_run()) start_section_table();
 }
 
 }  // namespace

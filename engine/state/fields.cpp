@@ -128,7 +128,7 @@ void allocate_all(Allocation& a)
     // Bed and grain fractions, bed fields.
     for (Field3* p : {&bedgrain, &bedlevchange, &BedGrainOriginal, &BedGrainTop, &BedSource}) a.need(*p, bed_l);
     for (Field2* p : {&bedshear, &mass, &BedMove, &blevel, &bedslope_correction, &BedChangeTotal, &Bedformheight,
-                      &LineI, &LineJ, &Froude, &Idh, &Jdh, &Xks, &D90a, &D50a})
+                      &LineI, &LineJ, &Froude, &Idh, &Jdh, &Xks, &D90a, &D50a, &BedAtStart})
         a.need(*p, plan);
     for (IField2* p : {&intBedSediment, &LowerFixedLevel, &kblok, &twoD, &MutBlock}) a.need(*p, plan);
 

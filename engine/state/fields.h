@@ -78,6 +78,7 @@ inline Field3 invAPC;                   // simple != 'Y'
 inline Field3 bedgrain, bedlevchange, BedGrainOriginal, BedGrainTop, BedSource;  // [0..l][0..x+1][0..y+1]
 inline Field2 bedshear, mass, BedMove, blevel, bedslope_correction, BedChangeTotal, Bedformheight;
 inline Field2 LineI, LineJ, Froude, Idh, Jdh, Xks, D90a, D50a;  // [0..x+1][0..y+1]
+inline Field2 BedAtStart;  // [0..x+1][0..y+1] the bed of every node after the start-up, from which bed changes count
 inline IField2 intBedSediment, LowerFixedLevel, kblok, twoD, MutBlock;
 
 // Wall and block markers.

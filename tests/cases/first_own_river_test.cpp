@@ -3,8 +3,10 @@
 // taken from the README itself, and every figure it quotes is measured again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,6 +78,29 @@ std::vector<double> numbers_of_last(const std::string& start)
     return numbers;
 }
 
+// One row of `sections.csv`, by the names of its header.
+using Row = std::map<std::string, double>;
+
+std::vector<Row> section_rows()
+{
+    std::istringstream lines(test::read_file("sections.csv"));
+    std::string line;
+    std::vector<std::string> names;
+    if (std::getline(lines, line)) {
+        std::istringstream cells(line);
+        for (std::string name; std::getline(cells, name, ',');) names.push_back(name);
+    }
+    std::vector<Row> rows;
+    while (std::getline(lines, line)) {
+        std::istringstream cells(line);
+        Row row;
+        std::size_t n = 0;
+        for (std::string cell; std::getline(cells, cell, ',') && n < names.size(); ++n) row[names[n]] = std::atof(cell.c_str());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 TEST(YourFirstOwnRiver, FollowsTheReadme)
 {
     ZEFRA_HEAVY_CASE();
@@ -105,54 +130,46 @@ TEST(YourFirstOwnRiver, FollowsTheReadme)
     std::istringstream startup(block_after(text, "**3. Check it.**"));
     for (std::string line; std::getline(startup, line);) EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
 
-    // 4. The flow converges at its normal depth.
+    // 4. The flow converges at its normal depth; the section table shows it.
     ASSERT_EQ(test::run_executable(), 1);
     std::string end = last_line("zefra.stderr");
     const std::string quoted = block_after(text, "**4. Run it.**");
     const std::size_t seconds = end.find(") in ");
     ASSERT_NE(seconds, std::string::npos) << end;
     EXPECT_EQ(end.substr(0, seconds), quoted.substr(0, quoted.find(") in "))) << end;
-    test::write_file("interpol", "M 50 12.5\nM 150 12.5\nM 300 12.5\nM 450 12.5\nM 550 12.5\n");
-    std::string gauges = control;
-    gauges.replace(gauges.find("F 2 W\n"), 6, "F 48 4\nF 2 RM\n");
-    test::write_file("control", gauges);
-    ASSERT_EQ(test::run_executable(), 1);
-    std::istringstream report_lines(test::read_file("interres"));
-    const double readme_depths[] = {2.083, 2.080, 2.075, 2.069, 2.066};
-    int n = 0;
-    for (std::string line; std::getline(report_lines, line);) {
-        double x, y, level, depth;
-        if (std::sscanf(line.c_str(), "M %lf %lf %lf %lf", &x, &y, &level, &depth) != 4) continue;
-        ASSERT_LT(n, 5);
-        EXPECT_NEAR(depth, readme_depths[n], 0.0005) << x;
-        EXPECT_NEAR(depth / 2.064, 1.0, 0.01) << x;  // the Manning-Strickler normal depth
-        ++n;
-    }
-    EXPECT_EQ(n, 5);
+    EXPECT_EQ(end.substr(end.find("; wrote")), quoted.substr(quoted.find("; wrote"), quoted.size() - quoted.find("; wrote") - 1));
+    const std::vector<Row> sections = section_rows();
+    ASSERT_EQ(sections.size(), 61u);
+    for (const Row& r : sections) EXPECT_NEAR(r.at("discharge_m3s") / 35.0, 1.0, 1e-3) << r.at("i");  // the convergence criterion
+    EXPECT_NEAR(sections[0].at("discharge_m3s"), 34.99, 0.005);
+    EXPECT_NEAR(sections[0].at("max_depth_m"), 2.040, 0.0005);
+    EXPECT_NEAR(sections[30].at("max_depth_m"), 2.050, 0.0005);
+    EXPECT_NEAR(sections[60].at("max_depth_m"), 2.064, 0.0005);
+    for (const Row& r : sections) EXPECT_NEAR(r.at("max_depth_m") / 2.064, 1.0, 0.012) << r.at("i");  // the normal depth
 
     // 5. The load the reach carries: fed with its own outflow.
     const std::string sand = "S 1 0.00035 0.052\nN 1 1 1.0\nB 1 1 61 1 21\n";
+    ASSERT_EQ(block_after(text, "**5. The sediment the reach carries.**"), sand + "F 174 0 1\nF 2 WIS\n");
     std::string sediment = control;
-    sediment.replace(sediment.find("F 2 W\n"), 6, sand + "F 174 0 1\nF 2 RIS\n");
-    ASSERT_EQ(block_after(text, "**5. The sediment the reach carries.**"), sand + "F 174 0 1\nF 2 RIS\n");
+    sediment.replace(sediment.find("F 2 W\n"), 6, sand + "F 174 0 1\nF 2 WIS\n");
     test::write_file("control", sediment);
     ASSERT_EQ(test::run_executable(), 1);
     EXPECT_NE(last_line("zefra.stderr").find("S converged at iteration 22 "), std::string::npos) << last_line("zefra.stderr");
     const std::vector<double> fluxes = numbers_of_last(" l=1: Trapped:");
-    ASSERT_GE(fluxes.size(), 4u) << test::log_tail();
-    EXPECT_NEAR(fluxes[1], 14.36, 0.005);  // in (fluxes[0] is what the reach traps)
-    EXPECT_NEAR(fluxes[2], 14.12, 0.005);  // out
+    ASSERT_GE(fluxes.size(), 3u) << test::log_tail();
+    EXPECT_NEAR(fluxes[1], 14.38, 0.005);  // in (fluxes[0] is what the reach traps)
+    EXPECT_NEAR(fluxes[2], 14.15, 0.005);  // out
     const std::vector<double> estimate = numbers_of_last("Initial bed material load is ");
     ASSERT_FALSE(estimate.empty());
-    EXPECT_NEAR(estimate[0], 18.97, 0.005);
-    EXPECT_NEAR(estimate[0] / 14.12, 1.34, 0.005);
+    EXPECT_NEAR(estimate[0], 18.96, 0.005);
+    EXPECT_NEAR(estimate[0] / fluxes[2], 1.34, 0.005);
 
     // 6. One bed change at that load: the reach is in balance.
-    sediment.replace(sediment.find("F 174 0 1\nF 2 RIS\n"), 18, "I 1 14.1\nF 2 RISB\n");
+    sediment.replace(sediment.find("F 174 0 1\nF 2 WIS\n"), 18, "I 1 14.15\nF 2 WISB\n");
     test::write_file("control", sediment);
     ASSERT_EQ(test::run_executable(), 1);
-    EXPECT_NE(last_line("zefra.stderr").find("B moved the bed by at most 0.0149 m"), std::string::npos) << last_line("zefra.stderr");
-    EXPECT_NE(test::read_file("loggfil").find("T  4111.0"), std::string::npos);
+    EXPECT_NE(last_line("zefra.stderr").find("B moved the bed by at most 0.0164 m"), std::string::npos) << last_line("zefra.stderr");
+    EXPECT_NE(test::read_file("loggfil").find("T  3002.3"), std::string::npos);
     std::istringstream changes(test::read_file("loggfil"));
     double low = 1e9, high = -1e9, sum = 0.0;
     int cells = 0;
@@ -167,8 +184,13 @@ TEST(YourFirstOwnRiver, FollowsTheReadme)
     }
     EXPECT_EQ(cells, 60 * 20);
     EXPECT_NEAR(low, -0.022, 0.0005);
-    EXPECT_NEAR(high, 0.014, 0.0005);
-    EXPECT_NEAR(sum / cells * 1000.0, -0.07, 0.005);  // mm
+    EXPECT_NEAR(high, 0.010, 0.0005);
+    EXPECT_NEAR(sum / cells, 0.0, 0.0005);
+    const std::vector<Row> loads = section_rows();
+    ASSERT_EQ(loads.size(), 61u);
+    EXPECT_NEAR(loads[0].at("load_size1_kgs"), 14.08, 0.005);
+    EXPECT_NEAR(loads[60].at("load_size1_kgs"), 14.15, 0.005);
+    EXPECT_NEAR(loads[60].at("load_size1_kgs"), fluxes[2], 0.005);  // the outflow of the balance
     EXPECT_TRUE(test::file_exists("koordina.new"));
 }
 

@@ -177,7 +177,7 @@ TEST(Interrupt, TransientRunStopsAfterAWholeTimeStep)
     EXPECT_EQ(line.rfind("zefra: interrupted at time step ", 0), 0u) << line;
     const EndLine end = parse_end_line(line);
     EXPECT_GE(end.iteration, 120) << line;
-    EXPECT_EQ(end.files, "ParaView3.vtk");
+    EXPECT_EQ(end.files, "sections.csv, ParaView3.vtk");  // the section table holds the steps before
     EXPECT_EQ(line_of("ParaView3.vtk", 2), "ZEFRA 1  transient  ");
 }
 
@@ -225,7 +225,7 @@ TEST(Interrupt, FilesFinishedAfterTheSignalAreNotKept)
     run_letter_observer = nullptr;
     EXPECT_EQ(status, 143);
     const std::string log = test::log_text();
-    EXPECT_NE(log.find("\nzefra: interrupted at the end of letter M; the files written before: result\n"), std::string::npos) << test::log_tail();
+    EXPECT_NE(log.find("\nzefra: interrupted at the end of letter M; the files written before: result, sections.csv\n"), std::string::npos) << test::log_tail();
     // The result of W is there, whole; the rewrite of letter M left nothing.
     EXPECT_NE(test::read_file("result").find("Results from ZEFRA - flow, iter = "), std::string::npos);
     EXPECT_FALSE(temporary_files_left());

@@ -120,7 +120,7 @@ TEST(LogAccount, ASignalStopsTheSedimentAfterAWholeIterationAndLettersBetweenThe
     std::string log = test::log_text();
     EXPECT_NE(log.find("\nzefra: interrupted at iteration 1 of letter S (largest residual "), std::string::npos) << test::log_tail();
     // The flow's result came before; no restart file of the sediment after.
-    EXPECT_NE(log.find("; the files written before: result\n"), std::string::npos) << test::log_tail();
+    EXPECT_NE(log.find("; the files written before: result, sections.csv\n"), std::string::npos) << test::log_tail();
     EXPECT_FALSE(test::file_exists("conres.new"));
 
     interrupt_at = 'I';
@@ -128,7 +128,7 @@ TEST(LogAccount, ASignalStopsTheSedimentAfterAWholeIterationAndLettersBetweenThe
     EXPECT_EQ(test::run_case(control), 130);
     clear_interrupt();
     log = test::log_text();
-    EXPECT_NE(log.find("\nzefra: interrupted after letter I, before letter S; the files written before: result\n"), std::string::npos)
+    EXPECT_NE(log.find("\nzefra: interrupted after letter I, before letter S; the files written before: result, sections.csv\n"), std::string::npos)
         << test::log_tail();
     run_letter_observer = nullptr;
 }

@@ -379,5 +379,30 @@ TEST(RunAccount, GridSizesSmallerThanTheGridFileAreNamed)
     EXPECT_EQ(last_stderr_line().find("koordina"), std::string::npos) << last_stderr_line();
 }
 
+// The section table: one row per cross-section after a steady flow, one
+// block per time step of a transient one, each row with the time.
+TEST(RunAccount, SectionTableHasARowPerCrossSection)
+{
+    test::CaseFolder folder;
+    write_channel();
+    test::write_file("control", channel);
+    EXPECT_EQ(test::run_executable(), 1);
+    std::string table = test::read_file("sections.csv");
+    EXPECT_EQ(table.rfind("time_s,i,x_m,discharge_m3s,level_min_m,level_mean_m,level_max_m,max_depth_m,mean_depth_m,mean_speed_ms,froude,"
+                          "energy_level_m,bed_shear_pa\n",
+                          0),
+              0u)
+        << table;
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 12);
+    EXPECT_NE(table.find("\n0,11,100.0000,"), std::string::npos) << table;
+    EXPECT_NE(last_stderr_line().find("sections.csv"), std::string::npos);
+    // Three steps of 1 s: a block after each.
+    test::write_file("control", "G 1 11 5 5 1\nW 1 35 5.0 101.0\nF 33 1 2\nK 1 3 50000\nF 2 W\n");
+    EXPECT_EQ(test::run_executable(), 1);
+    table = test::read_file("sections.csv");
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 1 + 3 * 11) << table;
+    for (const char* row : {"\n1,1,0.0000,", "\n2,1,0.0000,", "\n3,11,100.0000,"}) EXPECT_NE(table.find(row), std::string::npos) << row << table;
+}
+
 }  // namespace
 }  // namespace zefra
