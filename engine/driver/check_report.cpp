@@ -17,6 +17,7 @@
 #include "engine/input/text_scanner.h"
 #include "engine/input/xcyc_file.h"
 #include "engine/output/point_report.h"
+#include "engine/output/section_table.h"
 #include "engine/startup/bed_logg.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
@@ -501,6 +502,8 @@ std::string files_section()
         if (transient() && FlagTFS == 1) note(written, "surflog", "the surface moves");
         if (transient() && TimePrintNo > 0) note(written, "timeo", "the print points of timei");
     }
+    if (flow || (!transient() && (has(letters, 'S') || has(letters, 'B'))))
+        note(written, SectionTableFile, "the section table of letters W, D, S and B");
     if (has(letters, 'M')) note(written, results, f48 + ", letter M");
     if (has(letters, 'B') && !transient()) {
         note(written, "koordina.new", "letter B");
