@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "engine/common/boogie.h"
+#include "engine/common/run_account.h"
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
 #include "engine/input/text_scanner.h"
@@ -43,6 +44,9 @@ void check_layers(Boogie& log)
                 if (L[m - 1] > L[m]) {
                     log.print("Error in levels of porosity, i,j,k=%d %d %d\n", i, j, m);
                     log.print("Values : %e < %e\n", L[m], L[m - 1]);
+                    // The end line names the fault, not the values.
+                    log.print("Error in file 'porosity': the levels of column (%d,%d) must rise, but level %d (%g m) lies below level %d (%g m)\n",
+                              i, j, m, L[m], m - 1, L[m - 1]);
                     log.close();
                     end_run(-3);
                 }
@@ -165,7 +169,10 @@ bool read_porosity_file()
         }
         for (int m = 0; m < 4; ++m) {
             const double p = v[4 + m];
-            if (p < 0.0 || p > 1.0) log.print("Error, PorosityBed(%d,%d,%d)=%lf\n", i, j, m, p);
+            if (p < 0.0 || p > 1.0) {
+                log.print("Error, PorosityBed(%d,%d,%d)=%lf\n", i, j, m, p);
+                account_warning("'porosity' record %d: the porosity %g of column (%d,%d) lies outside 0 to 1", record, p, i, j);
+            }
             LevPorosBed[i][j][m] = v[m];
             PorosityBed[i][j][m] = std::max(p, MinPorosity);
         }

@@ -112,5 +112,33 @@ TEST(VegetationCase, EmergentStemsGiveTheUniformVelocityOfStemDrag)
     EXPECT_NEAR(surface_slope / slope, 1.0, 0.05);
 }
 
+// A porous layer whose levels fall ends the run with an end line that names
+// the column and the levels, not the detail line logged before it; a
+// porosity outside 0 to 1 is used as read (and raised to the least
+// porosity) but named in the end line.
+TEST(PorousCase, BadPorosityRecordsAreNamedInTheEndLine)
+{
+    test::CaseFolder folder;
+    write_reach(11, 4, 2.0, 0.5, 0.0, 0.5);
+    const std::string control = "G 1 11 4 6 1\nW 1 35 0.05 0\nK 2 1 0\nF 7 P\nF 16 0.02\nK 1 2 1000\nF 2 W\n";
+    std::string porosity = records("P", "99 99.5 100 101  0.4 0.4 0.4 0.4");
+    porosity.replace(porosity.find("99 99.5 100 101"), 15, "99 100.2 100 101");
+    test::write_file("porosity", porosity);
+    test::write_file("control", control);
+    EXPECT_EQ(test::run_executable(), 253);
+    const std::string end = test::read_file("zefra.stderr");
+    EXPECT_NE(end.find("zefra: Error in file 'porosity': the levels of column (2,2) must rise, but level 2 (100 m) lies below level 1 (100.2 m) "
+                       "(exit status -3"),
+              std::string::npos)
+        << end;
+    porosity = records("P", "99 99.5 100 101  0.4 0.4 0.4 0.4");
+    porosity.replace(porosity.find("0.4 0.4 0.4 0.4"), 15, "0.4 0.4 0.4 400");
+    test::write_file("porosity", porosity);
+    EXPECT_EQ(test::run_executable(), 1);
+    EXPECT_NE(test::read_file("zefra.stderr").find("warning: 'porosity' record 1: the porosity 400 of column (2,2) lies outside 0 to 1"),
+              std::string::npos)
+        << test::read_file("zefra.stderr");
+}
+
 }  // namespace
 }  // namespace zefra
