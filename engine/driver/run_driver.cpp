@@ -2,6 +2,7 @@
 // connection, flow start-up, time series) and then the run-command loop, which
 // executes the letters of the F 2 string IterF2 times.
 #include "engine/common/arith.h"
+#include "engine/common/boogie.h"
 #include "engine/common/interrupt.h"
 #include "engine/common/run_account.h"
 #include "engine/common/run_exit.h"
@@ -30,6 +31,7 @@
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
+#include "engine/state/state_output.h"
 #include "engine/state/state_run.h"
 #include "engine/state/state_sediment.h"
 #include "engine/state/state_surface.h"
@@ -177,6 +179,13 @@ void Initial()
     if (!start_case()) return;
     run_command_loop();
     if (FlagRoof != 0) report_water_above_banks();
+    // A bed moved after the last plot (letter B after the flow of the last
+    // pass, the last steps of a transient morphology) is written as well:
+    // the run's final bed is in a plot file.
+    if (BedMovedSincePlot && FlagInterpolVal >= 8 && FlagInterpolVal <= 12) {
+        log_append("The bed moved after the last plot file: the plot file of the final bed is written\n");
+        sprintflow();
+    }
 }
 
 }  // namespace zefra

@@ -19,6 +19,7 @@ namespace zefra {
 void sprintflow()
 {
     refuse_broken_fields("results");
+    BedMovedSincePlot = false;
     switch (FlagInterpolVal) {
     case 0:
     case 5:

@@ -35,6 +35,7 @@
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
+#include "engine/state/state_output.h"
 #include "engine/state/state_plugins.h"
 #include "engine/state/state_run.h"
 #include "engine/state/state_sediment.h"
@@ -376,6 +377,7 @@ void bedchange()
 {
     Boogie log;
     log.require(-3);
+    BedMovedSincePlot = true;
     default_minimum_depth();
     BedSlides.clear();
     std::vector<double> before(static_cast<std::size_t>(xnumber + 2) * (ynumber + 2));

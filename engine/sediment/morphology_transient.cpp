@@ -460,6 +460,7 @@ bool time_step(Totals& totals, long step, long steps)
         BedChangeTotal[i][j] += bedlevchange[0][i][j];
         BedMove[i][j] = BedChangeTotal[i][j];  // the plots show the call so far, as the log does
     });
+    BedMovedSincePlot = true;
     if (Hydrostatic != 2 && Hydrostatic != 5) {
         bedchange();
         slide_layers();  // the grains go where avalanches and smoothing took the bed

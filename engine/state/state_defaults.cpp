@@ -228,6 +228,7 @@ void default_output_settings()
     PrintIterTime = 1;
     PrintIterSurf = 100;
     PrintRes = FlagPrint = FlagPlotVertical = FlagInterpolVal = 0;
+    BedMovedSincePlot = false;
     InterLimit = 0.05;
     PlotNote[0] = 0;
     graph = 'g';

@@ -12,6 +12,7 @@ inline int PrintRes = 0;           // P 10: numbered series of result plots
 inline int FlagPrint = 0;
 inline int FlagPlotVertical = 0;   // F 7 V
 inline int FlagInterpolVal = 0;    // F 48: kind of plot file
+inline bool BedMovedSincePlot = false;  // the bed moved after the last write of results
 inline double InterLimit = 0.05;   // F 47
 // Said in the title of the plot files written now, in brackets after the
 // run's title, when they do not show a converged flow ("intermediate,

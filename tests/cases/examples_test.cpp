@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -113,10 +114,32 @@ TEST(Examples, TrenchFillsAndMovesDownstream)
     const std::string log = test::log_text();
     EXPECT_NE(log.find("Max bedlevchange = "), std::string::npos) << log;
     EXPECT_NE(log.find("Total change in bed levels: "), std::string::npos);
-    // Ten flows, each written with the bed movement of the step before it.
+    // Ten flows, each written with the bed movement of the step before it,
+    // and the final bed after the last letter B: its plot is the plot of
+    // koordina.new, the grid the run leaves.
     ASSERT_TRUE(test::file_exists("pav2_00009.vtk"));
-    EXPECT_FALSE(test::file_exists("pav2_00010.vtk"));
+    ASSERT_TRUE(test::file_exists("pav2_00010.vtk"));
+    EXPECT_FALSE(test::file_exists("pav2_00011.vtk"));
+    EXPECT_NE(log.find("The bed moved after the last plot file: the plot file of the final bed is written\n"), std::string::npos);
     EXPECT_NE(test::read_file("pav2_00009.vtk").find("SCALARS Bed_movement float\n"), std::string::npos);
+    const auto bed_levels = [](const std::string& vtk) {
+        const std::size_t at = vtk.find("SCALARS Bed_level float\n");
+        return at == std::string::npos ? std::string() : vtk.substr(at, vtk.find("SCALARS", at + 1) - at);
+    };
+    const std::string final_bed = bed_levels(test::read_file("pav2_00010.vtk"));
+    ASSERT_FALSE(final_bed.empty());
+    EXPECT_NE(final_bed, bed_levels(test::read_file("pav2_00009.vtk")));
+    {
+        const std::string run = folder.path() + "/final";
+        std::filesystem::create_directory(run);
+        std::filesystem::copy_file("koordina.new", run + "/koordina");
+        std::string control = test::read_file("control");
+        control.replace(control.find("F 2 WISB"), 8, "F 2 M   ");
+        control.replace(control.find("F 20 10"), 7, "F 20 1 ");
+        test::write_file(run + "/control", control);
+        ASSERT_EQ(std::system(("cd '" + run + "' && " + std::string(ZEFRA_EXE) + " 2>/dev/null").c_str()) >> 8, 1);
+        EXPECT_EQ(bed_levels(test::read_file(run + "/pav2_00000.vtk")), final_bed);
+    }
     // Along the middle node line: the trench (x = 150 ... 190 m) has taken
     // sand on its upstream half and lost it below, and the sand is the only
     // thing that moved: 0.3 m above the fixed bed at most.
