@@ -166,8 +166,10 @@ bool start_case()
     smetric();
     startup();
     gFlagInit = 1;
-    for (int i = 1; i <= xnumber; ++i)
-        for (int j = 1; j <= ynumber; ++j) BedAtStart[i][j] = zval[i][j][1];
+    // The bed the flow starts on; the border ring keeps the grid file's.
+    for (int i = 0; i <= xnumber + 1; ++i)
+        for (int j = 0; j <= ynumber + 1; ++j)
+            BedAtStart[i][j] = i >= 1 && i <= xnumber && j >= 1 && j <= ynumber ? zval[i][j][1] : Surfaces[0][i][j];
     if (TimeStep > TransientTimeStepLimit && ReadTimes() != 0) return false;
     if (TimeStep > TransientTimeStepLimit && DownstreamEnd == 3) read_rating();
     return true;

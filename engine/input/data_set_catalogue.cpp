@@ -729,6 +729,7 @@ const std::vector<PlotCodeEntry>& plot_code_catalogue()
         {'d', "eddy viscosity", Named, ""},
         {'e', "epsilon, the dissipation of turbulence", "", ""},
         {'f', "bed fraction of the size of P 3", "", ""},
+        {'g', "how far the start-up lowered the bed to a shelf of the minimum depth (m; 0 where the bed is that of the grid file): the dry ground of the grid", "", ""},
         {'h', "bed roughness over the depth", "", ""},
         {'i', "number of cells in the vertical", "", ""},
         {'k', "turbulent kinetic energy k", Named, ""},

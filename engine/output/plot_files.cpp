@@ -188,6 +188,7 @@ double variable_value(const TecStrucRecord& r, int i, int j, int k)
     case 'd': return eddy_viscosity(i, j, c);
     case 'e': return epsilon[i][j][c];
     case 'f': return bedgrain && lnode >= 0 && lnode < bedgrain.extent(0) ? bedgrain[lnode][i][j] : 0.0;
+    case 'g': return corner_mean(i, j, [](int a, int n) { return std::max(Surfaces[0][a][n] - BedAtStart[a][n], 0.0); });
     case 'h': return Xks[i][j] / (water_level(i, j) - bed_level(i, j) + 1e-20);
     case 'i': return znumber - 1;
     case 'k': return kinen[i][j][c];
@@ -229,6 +230,7 @@ std::string tecplot_title(const TecStrucRecord& r)
     case 'd': std::snprintf(text, sizeof text, "Eddy-viscosity %d ", a); break;
     case 'e': std::snprintf(text, sizeof text, "Epsilon"); break;
     case 'f': std::snprintf(text, sizeof text, "Bed sediment fraction, size %d", lnode); break;
+    case 'g': std::snprintf(text, sizeof text, "Bed lowered by start-up"); break;
     case 'h': std::snprintf(text, sizeof text, "Roughness/Depth"); break;
     case 'i': std::snprintf(text, sizeof text, "No. cells vertical direction"); break;
     case 'k': std::snprintf(text, sizeof text, "Turbulent k %d ", a); break;

@@ -10,8 +10,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/case_folder.h"
 
@@ -353,9 +355,28 @@ TEST(RunAccount, WaterAboveTheBanksIsNamed)
     std::string report;
     EXPECT_EQ(test::run_executable("--check", &report), 0);
     EXPECT_NE(report.find("warning: the water stands 0.600 m above the bank top at the edge node (11,1)"), std::string::npos) << report;
-    test::write_file("control", "G 1 11 7 5 1\nW 1 35 40.0 0.8\nF 2 V\n");
+    test::write_file("control", "G 1 11 7 5 1\nW 1 35 40.0 0.8\nF 48 10\nG 24 1 g 0 0\nF 2 VM\n");
     EXPECT_EQ(test::run_executable(), 1);
     EXPECT_EQ(last_stderr_line().find("bank"), std::string::npos) << last_stderr_line();
+    // The plot variable g marks the dry banks the start-up laid down: the
+    // edge rows of plot points, by at most the most a node was lowered
+    // (0.436 m), and nothing in the channel between them.
+    const std::string vtk = test::read_file("ParaView3.vtk");
+    const std::size_t at = vtk.find("SCALARS Bed_lowered_by_start-up float\nLOOKUP_TABLE default\n");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream values(vtk.substr(vtk.find("default\n", at) + 8));
+    std::vector<double> level(12 * 8);
+    for (double& v : level) values >> v;
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 12; ++i) {
+            const double v = level[static_cast<std::size_t>(j) * 12 + i];
+            EXPECT_LE(v, 0.436 + 1e-6);
+            if (j >= 2 && j <= 5) {
+                EXPECT_EQ(v, 0.0) << i << " " << j;
+            } else if (i >= 1 && i <= 10) {
+                EXPECT_GT(v, 0.1) << i << " " << j;
+            }
+        }
     // Letter V lays the surface again: the start-up's lowered banks are said once.
     const std::string line = last_stderr_line();
     EXPECT_NE(line.find("the start-up lowered"), std::string::npos) << line;

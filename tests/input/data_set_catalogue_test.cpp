@@ -363,7 +363,7 @@ TEST(DataSetCatalogue, PlotCodesAreThoseThePlotWriterNames)
     const std::set<char> untitled = {'I', 'J'};
     std::string codes;
     for (const PlotCodeEntry& p : plot_code_catalogue()) codes += p.code;
-    const std::string others = "BCGMNOQSTUXYZgjno";
+    const std::string others = "BCGMNOQSTUXYZjno";
     const std::string listed = codes + others;
     std::string g24 = "G 24 " + std::to_string(listed.size());
     for (char c : listed) g24 += std::string(" ") + c + " 0 0";
