@@ -52,13 +52,6 @@ std::string shell(const std::string& command, int& status)
     return text;
 }
 
-std::string last_line(const std::string& file)
-{
-    std::string text = test::read_file(file);
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    return text.substr(text.rfind('\n') + 1);
-}
-
 // The numbers of the last line of the log that starts with `start`.
 std::vector<double> numbers_of_last(const std::string& start)
 {
@@ -132,7 +125,7 @@ TEST(YourFirstOwnRiver, FollowsTheReadme)
 
     // 4. The flow converges at its normal depth; the section table shows it.
     ASSERT_EQ(test::run_executable(), 1);
-    std::string end = last_line("zefra.stderr");
+    std::string end = test::last_stderr_line();
     const std::string quoted = block_after(text, "**4. Run it.**");
     const std::size_t seconds = end.find(") in ");
     ASSERT_NE(seconds, std::string::npos) << end;
@@ -154,7 +147,7 @@ TEST(YourFirstOwnRiver, FollowsTheReadme)
     sediment.replace(sediment.find("F 2 W\n"), 6, sand + "F 174 0 1\nF 2 WIS\n");
     test::write_file("control", sediment);
     ASSERT_EQ(test::run_executable(), 1);
-    EXPECT_NE(last_line("zefra.stderr").find("S converged at iteration 22 "), std::string::npos) << last_line("zefra.stderr");
+    EXPECT_NE(test::last_stderr_line().find("S converged at iteration 22 "), std::string::npos) << test::last_stderr_line();
     const std::vector<double> fluxes = numbers_of_last(" l=1: Trapped:");
     ASSERT_GE(fluxes.size(), 3u) << test::log_tail();
     EXPECT_NEAR(fluxes[1], 14.38, 0.005);  // in (fluxes[0] is what the reach traps)
@@ -168,7 +161,7 @@ TEST(YourFirstOwnRiver, FollowsTheReadme)
     sediment.replace(sediment.find("F 174 0 1\nF 2 WIS\n"), 18, "I 1 14.15\nF 2 WISB\n");
     test::write_file("control", sediment);
     ASSERT_EQ(test::run_executable(), 1);
-    EXPECT_NE(last_line("zefra.stderr").find("B moved the bed by at most 0.0164 m"), std::string::npos) << last_line("zefra.stderr");
+    EXPECT_NE(test::last_stderr_line().find("B moved the bed by at most 0.0164 m"), std::string::npos) << test::last_stderr_line();
     EXPECT_NE(test::read_file("loggfil").find("T  3002.3"), std::string::npos);
     std::istringstream changes(test::read_file("loggfil"));
     double low = 1e9, high = -1e9, sum = 0.0;

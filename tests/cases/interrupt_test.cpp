@@ -26,14 +26,6 @@ namespace {
 // every tenth iteration, the plot file is written every 50th.
 const std::string LongChannel = "G 1 21 8 6 1\nG 3 0 20 40 60 80 100\nW 1 35 10.0 101.0\nK 1 400000 1000\nF 53 10 50 1 1\n";
 
-// The last line of a text.
-std::string last_line(std::string text)
-{
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    const std::size_t start = text.rfind('\n');
-    return start == std::string::npos ? text : text.substr(start + 1);
-}
-
 // Whether the log shows iteration `iteration` of the running case.
 bool log_shows(long iteration)
 {
@@ -122,12 +114,12 @@ TEST(Interrupt, CtrlCStopsTheFlowAfterAWholeIterationAndListsTheFilesWrittenBefo
     test::write_file("control", "T interrupted channel\n" + LongChannel + "F 48 10\nF 2 WM\n");
     ASSERT_EQ(interrupted_run(120, SIGINT), 130) << test::read_file("zefra.stderr") << test::log_tail();
 
-    const std::string line = last_line(test::read_file("zefra.stderr"));
+    const std::string line = test::last_stderr_line();
     const EndLine end = parse_end_line(line);
     ASSERT_GE(end.iteration, 120) << line;
     EXPECT_EQ(end.letter, "W");
     // The end line closes the log as it closes standard error.
-    EXPECT_EQ(last_line(test::log_text()), line);
+    EXPECT_EQ(test::last_line(test::log_text()), line);
     // Intermediate plots of iterations 50, 100, ... were written; letter M,
     // which would write the final one, never ran.
     EXPECT_EQ(end.files, "ParaView3.vtk");
@@ -150,11 +142,11 @@ TEST(Interrupt, SigtermStopsTheDepthAveragedSolverWithItsOwnStatus)
     test::write_file("control", LongChannel + "F 48 8\nF 2 DM\n");
     ASSERT_EQ(interrupted_run(60, SIGTERM), 143) << test::read_file("zefra.stderr") << test::log_tail();
 
-    const std::string line = last_line(test::read_file("zefra.stderr"));
+    const std::string line = test::last_stderr_line();
     const EndLine end = parse_end_line(line);
     ASSERT_GE(end.iteration, 60) << line;
     EXPECT_EQ(end.letter, "D");
-    EXPECT_EQ(last_line(test::log_text()), line);
+    EXPECT_EQ(test::last_line(test::log_text()), line);
     EXPECT_EQ(end.files, "tecplot3.dat");
     const std::string title = line_of("tecplot3.dat", 1);
     const long shown = intermediate_iteration(title);
@@ -173,7 +165,7 @@ TEST(Interrupt, TransientRunStopsAfterAWholeTimeStep)
     test::write_straight_channel(21, 8);
     test::write_file("control", "T transient\n" + LongChannel + "F 33 1 2\nF 48 10\nF 2 W\n");
     ASSERT_EQ(interrupted_run(120, SIGTERM), 143) << test::log_tail();
-    const std::string line = last_line(test::read_file("zefra.stderr"));
+    const std::string line = test::last_stderr_line();
     EXPECT_EQ(line.rfind("zefra: interrupted at time step ", 0), 0u) << line;
     const EndLine end = parse_end_line(line);
     EXPECT_GE(end.iteration, 120) << line;
@@ -190,7 +182,7 @@ TEST(Interrupt, FlowLetterOfATransientMorphologyRunStops)
     test::write_straight_channel(21, 8);
     test::write_file("control", LongChannel + "F 37 1\nF 2 WM\n");
     ASSERT_EQ(interrupted_run(1, SIGINT), 130) << test::log_tail();
-    const std::string line = last_line(test::read_file("zefra.stderr"));
+    const std::string line = test::last_stderr_line();
     EXPECT_TRUE(std::regex_search(line, std::regex(R"(^zefra: interrupted at iteration \d+ of letter W \(largest residual )"))) << line;
 }
 
@@ -202,7 +194,7 @@ TEST(Interrupt, ASignalBeforeAnyFileIsWrittenSaysSo)
     // No plot before iteration 100000.
     test::write_file("control", "G 1 21 8 6 1\nG 3 0 20 40 60 80 100\nW 1 35 10.0 101.0\nK 1 400000 1000\nF 53 10 100000 1 1\nF 2 W\n");
     ASSERT_EQ(interrupted_run(20, SIGINT), 130) << test::log_tail();
-    const std::string line = last_line(test::read_file("zefra.stderr"));
+    const std::string line = test::last_stderr_line();
     EXPECT_TRUE(std::regex_match(line, std::regex(R"(zefra: interrupted at iteration \d+ of letter W \(largest residual [0-9.e+-]+\); no file written before)")))
         << line;
     EXPECT_FALSE(test::file_exists("result"));

@@ -26,14 +26,6 @@ std::size_t count(const std::string& text, const std::string& part)
     return n;
 }
 
-std::string last_stderr_line()
-{
-    std::string text = test::read_file("zefra.stderr");
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    const std::size_t start = text.rfind('\n');
-    return start == std::string::npos ? text : text.substr(start + 1);
-}
-
 TEST(LogAccount, TheResidualColumnsAreNamedOnceForEachFlowLetter)
 {
     test::CaseFolder folder;
@@ -73,7 +65,7 @@ TEST(LogAccount, LetterSSaysWhetherItConvergedAndWhetherTheBedMoved)
     test::CaseFolder folder;
     test::write_file("control", trench_channel("F 4 0.5 3000 1e-9\nI 1 5.0\nF 2 WIS\n"));
     ASSERT_EQ(test::run_executable(), 1) << test::log_tail();
-    std::string line = last_stderr_line();
+    std::string line = test::last_stderr_line();
     EXPECT_NE(line.find("; S converged at iteration "), std::string::npos) << line;
     EXPECT_NE(line.find(", moved the bed by at most "), std::string::npos) << line;
     // The restart write names the files it made.
@@ -86,14 +78,14 @@ TEST(LogAccount, LetterSSaysWhetherItConvergedAndWhetherTheBedMoved)
     // Two iterations of F 4 do not converge the sediment.
     test::write_file("control", trench_channel("F 4 0.5 2 1e-9\nI 1 5.0\nF 2 WIS\n"));
     ASSERT_EQ(test::run_executable(), 1) << test::log_tail();
-    line = last_stderr_line();
+    line = test::last_stderr_line();
     EXPECT_NE(line.find("; S stopped at the iteration limit 2 of F 4, not converged (mean flux residual "), std::string::npos) << line;
     EXPECT_EQ(line.find("S converged"), std::string::npos) << line;
 
     // Gravel of 5 cm lies still under this flow: no bed change is claimed.
     test::write_file("control", trench_channel("S 1 0.05 0.9\nF 4 0.5 3000 1e-9\nI 1 0.0\nF 2 WIS\n"));
     ASSERT_EQ(test::run_executable(), 1) << test::log_tail();
-    line = last_stderr_line();
+    line = test::last_stderr_line();
     EXPECT_NE(line.find(", found no bed change: every bed cell is in balance"), std::string::npos) << line;
     EXPECT_EQ(line.find("moved the bed"), std::string::npos) << line;
 }

@@ -20,15 +20,6 @@
 namespace zefra {
 namespace {
 
-// The last line zefra wrote to standard error.
-std::string last_stderr_line()
-{
-    std::string text = test::read_file("zefra.stderr");
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    const std::size_t start = text.rfind('\n');
-    return start == std::string::npos ? text : text.substr(start + 1);
-}
-
 // A flat channel of 11 x 5 node lines, 10 m by 2 m cells.
 void write_channel()
 {
@@ -48,7 +39,7 @@ TEST(RunAccount, EveryRunEndsWithOneLineOnStandardErrorAndInTheLog)
     write_channel();
     test::write_file("control", channel + "K 5 0 0 0 1 0 0\n");
     EXPECT_EQ(test::run_executable(), 1);
-    std::string line = last_stderr_line();
+    std::string line = test::last_stderr_line();
     EXPECT_EQ(line.rfind("zefra: W converged at iteration ", 0), 0u) << line;
     EXPECT_NE(line.find("; wrote result"), std::string::npos) << line;
     EXPECT_NE(test::log_text().find(line + "\n"), std::string::npos);
@@ -56,7 +47,7 @@ TEST(RunAccount, EveryRunEndsWithOneLineOnStandardErrorAndInTheLog)
     // The iteration limit: not converged, with the residual and the hint.
     test::write_file("control", channel + "K 1 5 1000\n");
     EXPECT_EQ(test::run_executable(), 1);
-    line = last_stderr_line();
+    line = test::last_stderr_line();
     EXPECT_EQ(line.rfind("zefra: W stopped at the iteration limit 5, not converged (largest residual ", 0), 0u) << line;
     EXPECT_NE(line.find("; see boogie"), std::string::npos);
     EXPECT_NE(test::log_text().find("Not converged after 5 iterations: largest residual "), std::string::npos);
@@ -66,18 +57,18 @@ TEST(RunAccount, EveryRunEndsWithOneLineOnStandardErrorAndInTheLog)
     // An input error: its message and the status.
     test::write_file("control", "G 1 11 5 5 1\nF 24 99\n");
     EXPECT_EQ(test::run_executable(), 1);
-    EXPECT_EQ(last_stderr_line(), "zefra: Error for F 24 in control (exit status 1); see boogie");
+    EXPECT_EQ(test::last_stderr_line(), "zefra: Error for F 24 in control (exit status 1); see boogie");
 
     // A negative status as the shell sees it: R without a result file.
     std::remove("result");
     test::write_file("control", "G 1 11 5 5 1\nW 1 35 5.0 101.0\nF 2 RW\n");
     EXPECT_EQ(test::run_executable(), 253);
-    EXPECT_EQ(last_stderr_line(), "zefra: cannot open file 'result' (exit status -3, seen by the shell as 253); see boogie");
+    EXPECT_EQ(test::last_stderr_line(), "zefra: cannot open file 'result' (exit status -3, seen by the shell as 253); see boogie");
 
     // Letter A.
     test::write_file("control", "G 1 11 5 5 1\nW 1 35 5.0 101.0\nF 2 A\n");
     EXPECT_EQ(test::run_executable(), 0);
-    EXPECT_EQ(last_stderr_line(), "zefra: ended by run letter A");
+    EXPECT_EQ(test::last_stderr_line(), "zefra: ended by run letter A");
 }
 
 TEST(RunAccount, AFailedWriteLeavesThePreviousResultAndEndsWithStatusMinus3)
@@ -110,8 +101,8 @@ TEST(RunAccount, AFullDiskUnderTheTimeSeriesEndsWithStatusMinus3)
     std::filesystem::create_symlink("/dev/full", "timeo");
     EXPECT_EQ(test::run_executable(), 253);
     EXPECT_NE(test::log_text().find("Error writing file 'timeo': No space left on device\n"), std::string::npos) << test::log_tail();
-    EXPECT_NE(last_stderr_line().find("zefra: Error writing file 'timeo': No space left on device (exit status -3"), std::string::npos)
-        << last_stderr_line();
+    EXPECT_NE(test::last_stderr_line().find("zefra: Error writing file 'timeo': No space left on device (exit status -3"), std::string::npos)
+        << test::last_stderr_line();
 }
 
 // The start-up channel of tests/cases copied into the folder; its control.
@@ -151,7 +142,7 @@ TEST(RunAccount, ErrorEndLinesNameTheError)
         control.replace(control.find(c.from), std::string(c.from).size(), c.to);
         test::write_file("control", control);
         EXPECT_EQ(test::run_executable(), c.status) << c.to;
-        EXPECT_EQ(last_stderr_line(), c.end_line);
+        EXPECT_EQ(test::last_stderr_line(), c.end_line);
     }
 }
 
@@ -190,7 +181,7 @@ TEST(RunAccount, MistakesInTheFlowDataSetEndWithAClearMessage)
             control = c.w1 + control.substr(control.find('\n'));  // instead of the title
         test::write_file("control", control);
         EXPECT_EQ(test::run_executable(), c.status) << c.w1;
-        EXPECT_EQ(last_stderr_line(), c.end_line);
+        EXPECT_EQ(test::last_stderr_line(), c.end_line);
     }
     // The meander with its dry floodplain: a third of the bed nodes dug down
     // to the minimum depth is named in the end line.
@@ -201,9 +192,9 @@ TEST(RunAccount, MistakesInTheFlowDataSetEndWithAClearMessage)
     control += "F 2 V\n";  // the start-up only
     test::write_file("control", control);
     EXPECT_EQ(test::run_executable(), 1);
-    EXPECT_NE(last_stderr_line().find("warning: the start-up lowered 648 of 2025 bed nodes to the minimum depth, the most by 0.648 m at node (81,1)"),
+    EXPECT_NE(test::last_stderr_line().find("warning: the start-up lowered 648 of 2025 bed nodes to the minimum depth, the most by 0.648 m at node (81,1)"),
               std::string::npos)
-        << last_stderr_line();
+        << test::last_stderr_line();
 }
 
 // A data set the engine does not know (a mistyped number) is named with its
@@ -215,7 +206,7 @@ TEST(RunAccount, UnknownDataSetsAreNamedWithTheirLine)
     const long lines = static_cast<long>(std::count(control.begin(), control.end(), '\n'));
     test::write_file("control", control + "F 999 1\nK 77 1\nf 48 10\nX 48 10\nplain words and 2 numbers 3\nF 48 10   write the VTK file\n");
     EXPECT_EQ(test::run_executable(), 1);
-    const std::string log = test::log_text(), end = last_stderr_line();
+    const std::string log = test::log_text(), end = test::last_stderr_line();
     // A line in lower case or of another letter looks like a data set too;
     // a line of words does not, and is passed over as before.
     EXPECT_NE(log.find("Warning: line " + std::to_string(lines + 3) +
@@ -247,13 +238,13 @@ TEST(RunAccount, MinimalFilesWrittenInPlaceOfMissingOnesAreNamed)
     test::CaseFolder folder;
     EXPECT_EQ(test::run_executable(), 1);
     EXPECT_TRUE(test::file_exists("control") && test::file_exists("koordina"));
-    EXPECT_NE(last_stderr_line().find("warning: no 'control' in the folder: a minimal one was written and used in its place; no 'koordina' in "
+    EXPECT_NE(test::last_stderr_line().find("warning: no 'control' in the folder: a minimal one was written and used in its place; no 'koordina' in "
                                       "the folder: a plane default grid was written and used in its place"),
               std::string::npos)
-        << last_stderr_line();
+        << test::last_stderr_line();
     // With both files there, nothing is said of them.
     EXPECT_EQ(test::run_executable(), 1);
-    EXPECT_EQ(last_stderr_line().find("in its place"), std::string::npos) << last_stderr_line();
+    EXPECT_EQ(test::last_stderr_line().find("in its place"), std::string::npos) << test::last_stderr_line();
 }
 
 TEST(RunAccount, ResultWithoutCellLinesIsAMissingFile)
@@ -267,7 +258,7 @@ TEST(RunAccount, ResultWithoutCellLinesIsAMissingFile)
     // One cell line is a partly read file: a warning, repeated at the end.
     test::write_file("result", "C 11 5 5\nG  2  2  2 1 0 0 0.01 0.001 0.001 0 0 0 0\n");
     EXPECT_EQ(test::run_executable(), 1);
-    EXPECT_NE(last_stderr_line().find("warning: 'result' held 1 of the 504 cells of the grid"), std::string::npos) << last_stderr_line();
+    EXPECT_NE(test::last_stderr_line().find("warning: 'result' held 1 of the 504 cells of the grid"), std::string::npos) << test::last_stderr_line();
 }
 
 TEST(RunAccount, InputReadOnlyInPartIsReported)
@@ -280,7 +271,7 @@ TEST(RunAccount, InputReadOnlyInPartIsReported)
     test::write_file("control", control + "F 24 3\nF 2 W\n");
     EXPECT_EQ(test::run_executable(), 1);
     EXPECT_NE(test::log_text().find("Reading of 'control' stopped at line 1"), std::string::npos);
-    EXPECT_NE(last_stderr_line().find("warning: 'control' read only to line "), std::string::npos) << last_stderr_line();
+    EXPECT_NE(test::last_stderr_line().find("warning: 'control' read only to line "), std::string::npos) << test::last_stderr_line();
 
     // A grid file larger than G 1: the lines left out are counted.
     test::write_file("control", "G 1 9 4 5 1\nW 1 35 5.0 101.0\nK 1 2 1000\nF 2 W\n");
@@ -324,7 +315,7 @@ TEST(RunAccount, AWorkingFolderRemovedMidRunEndsWithStatusMinus3)
     ASSERT_TRUE(iterating);
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 253);
-    const std::string line = last_stderr_line();
+    const std::string line = test::last_stderr_line();
     EXPECT_EQ(line.rfind("zefra: cannot open file 'boogie' (exit status -3, seen by the shell as 253)", 0), 0u) << line;
     EXPECT_EQ(line.find("see boogie"), std::string::npos) << line;
 }
@@ -347,17 +338,17 @@ TEST(RunAccount, WaterAboveTheBanksIsNamed)
     test::write_file("koordina", grid);
     test::write_file("control", "G 1 11 7 5 1\nW 1 35 40.0 1.6\nF 2 V\n");
     EXPECT_EQ(test::run_executable(), 1);
-    EXPECT_NE(last_stderr_line().find("warning: the water stands 0.600 m above the bank top at the edge node (11,1), held by the grid's edge like "
+    EXPECT_NE(test::last_stderr_line().find("warning: the water stands 0.600 m above the bank top at the edge node (11,1), held by the grid's edge like "
                                       "a wall: widen the grid or check the discharge"),
               std::string::npos)
-        << last_stderr_line();
+        << test::last_stderr_line();
     // The input check sees it in the start-up's levels.
     std::string report;
     EXPECT_EQ(test::run_executable("--check", &report), 0);
     EXPECT_NE(report.find("warning: the water stands 0.600 m above the bank top at the edge node (11,1)"), std::string::npos) << report;
     test::write_file("control", "G 1 11 7 5 1\nW 1 35 40.0 0.8\nF 48 10\nG 24 1 g 0 0\nF 2 VM\n");
     EXPECT_EQ(test::run_executable(), 1);
-    EXPECT_EQ(last_stderr_line().find("bank"), std::string::npos) << last_stderr_line();
+    EXPECT_EQ(test::last_stderr_line().find("bank"), std::string::npos) << test::last_stderr_line();
     // The plot variable g marks the dry banks the start-up laid down: the
     // edge rows of plot points, by at most the most a node was lowered
     // (0.436 m), and nothing in the channel between them.
@@ -378,7 +369,7 @@ TEST(RunAccount, WaterAboveTheBanksIsNamed)
             }
         }
     // Letter V lays the surface again: the start-up's lowered banks are said once.
-    const std::string line = last_stderr_line();
+    const std::string line = test::last_stderr_line();
     EXPECT_NE(line.find("the start-up lowered"), std::string::npos) << line;
     EXPECT_EQ(line.find("the start-up lowered"), line.rfind("the start-up lowered")) << line;
 }
@@ -391,13 +382,13 @@ TEST(RunAccount, GridSizesSmallerThanTheGridFileAreNamed)
     write_channel();
     test::write_file("control", "G 1 6 5 5 1\nW 1 35 5.0 101.0\nF 2 V\n");
     EXPECT_EQ(test::run_executable(), 1);
-    EXPECT_NE(last_stderr_line().find("warning: 'koordina' holds node lines up to i = 11, j = 5, but G 1 takes 6 x 5: the run covers only part "
+    EXPECT_NE(test::last_stderr_line().find("warning: 'koordina' holds node lines up to i = 11, j = 5, but G 1 takes 6 x 5: the run covers only part "
                                       "of the grid file"),
               std::string::npos)
-        << last_stderr_line();
+        << test::last_stderr_line();
     test::write_file("control", "G 1 11 5 5 1\nW 1 35 5.0 101.0\nF 2 V\n");
     EXPECT_EQ(test::run_executable(), 1);
-    EXPECT_EQ(last_stderr_line().find("koordina"), std::string::npos) << last_stderr_line();
+    EXPECT_EQ(test::last_stderr_line().find("koordina"), std::string::npos) << test::last_stderr_line();
 }
 
 // The section table: one row per cross-section after a steady flow, one
@@ -416,7 +407,7 @@ TEST(RunAccount, SectionTableHasARowPerCrossSection)
         << table;
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 12);
     EXPECT_NE(table.find("\n0,11,100.0000,"), std::string::npos) << table;
-    EXPECT_NE(last_stderr_line().find("sections.csv"), std::string::npos);
+    EXPECT_NE(test::last_stderr_line().find("sections.csv"), std::string::npos);
     // Three steps of 1 s: a block after each.
     test::write_file("control", "G 1 11 5 5 1\nW 1 35 5.0 101.0\nF 33 1 2\nK 1 3 50000\nF 2 W\n");
     EXPECT_EQ(test::run_executable(), 1);

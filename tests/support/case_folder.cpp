@@ -43,6 +43,18 @@ void write_file(const std::string& name, const std::string& text)
     out << text;
 }
 
+std::string last_line(std::string text)
+{
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    const std::size_t start = text.rfind('\n');
+    return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+std::string last_stderr_line()
+{
+    return last_line(read_file("zefra.stderr"));
+}
+
 std::string read_file(const std::string& name)
 {
     std::ifstream in(name, std::ios::binary);

@@ -44,6 +44,13 @@ bool file_exists(const std::string& name);
 // when it returned normally.
 std::optional<int> exit_status(const std::function<void()>& call);
 
+// The last line of a text, trailing line ends left off.
+std::string last_line(std::string text);
+
+// The last line `zefra` wrote to standard error (the file `zefra.stderr`):
+// the end line of a run through run_executable.
+std::string last_stderr_line();
+
 // The log `boogie` of the current folder.
 std::string log_text();
 
