@@ -318,8 +318,8 @@ std::string results_file()
     case 8:
     case 12: return series ? "tec3_00000.dat ..." : "tecplot3.dat";
     case 9: return series ? "tec2_00000.dat ..." : "tecplot2.dat";
-    case 10: return series ? "pav3_00000.vtk ..." : "ParaView3.vtk";
-    case 11: return series ? "pav2_00000.vtk ..." : "ParaView2.vtk";
+    case 10: return std::string(series ? "pav3_00000.vtk ..." : "ParaView3.vtk") + (MBNo > 0 ? " and one file per side block" : "");
+    case 11: return std::string(series ? "pav2_00000.vtk ..." : "ParaView2.vtk") + (MBNo > 0 ? " and one file per side block" : "");
     default: return "";
     }
 }

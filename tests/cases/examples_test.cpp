@@ -16,7 +16,8 @@
 namespace zefra {
 namespace {
 
-void expect_example_converges(const std::string& name, const std::string& dimensions, const std::string& plot = "ParaView3.vtk")
+void expect_example_converges(const std::string& name, const std::string& dimensions, const std::string& plot = "ParaView3.vtk",
+                              const std::vector<std::pair<std::string, std::string>>& more_plots = {})
 {
     test::CaseFolder folder;
     for (const char* file : {"control", "koordina"})
@@ -25,6 +26,10 @@ void expect_example_converges(const std::string& name, const std::string& dimens
     EXPECT_TRUE(test::log_ends_with("Solution converged\n")) << test::log_text();
     ASSERT_TRUE(test::file_exists(plot));
     EXPECT_NE(test::read_file(plot).find(dimensions), std::string::npos);
+    for (const auto& [file, size] : more_plots) {
+        ASSERT_TRUE(test::file_exists(file)) << file;
+        EXPECT_NE(test::read_file(file).find(size), std::string::npos) << file;
+    }
 }
 
 TEST(Examples, StraightChannelConverges)
@@ -79,7 +84,8 @@ TEST(Examples, FloodReachGivesTheOutflowPeakOfItsReadme)
 
 TEST(Examples, SideBranchConverges)
 {
-    expect_example_converges("side_branch", "DIMENSIONS 50 12 9\n");
+    // The river (39 node lines) and the canal (10) are plotted one file each.
+    expect_example_converges("side_branch", "DIMENSIONS 40 12 9\n", "ParaView3.vtk", {{"ParaView3_b1.vtk", "DIMENSIONS 12 12 9\n"}});
 }
 
 TEST(Examples, TracerInTheBendConvergesAndIsPlotted)

@@ -351,7 +351,8 @@ TEST(RunAccount, WaterAboveTheBanksIsNamed)
     EXPECT_EQ(test::last_stderr_line().find("bank"), std::string::npos) << test::last_stderr_line();
     // The plot variable g marks the dry banks the start-up laid down: the
     // edge rows of plot points, by at most the most a node was lowered
-    // (0.436 m), and nothing in the channel between them.
+    // (0.436 m, rounded to the millimetre in the log), which the corner point
+    // on that node shows, and nothing in the channel between them.
     const std::string vtk = test::read_file("ParaView3.vtk");
     const std::size_t at = vtk.find("SCALARS Bed_lowered_by_start-up float\nLOOKUP_TABLE default\n");
     ASSERT_NE(at, std::string::npos);
@@ -361,13 +362,14 @@ TEST(RunAccount, WaterAboveTheBanksIsNamed)
     for (int j = 0; j < 8; ++j)
         for (int i = 0; i < 12; ++i) {
             const double v = level[static_cast<std::size_t>(j) * 12 + i];
-            EXPECT_LE(v, 0.436 + 1e-6);
+            EXPECT_LE(v, 0.4365);
             if (j >= 2 && j <= 5) {
                 EXPECT_EQ(v, 0.0) << i << " " << j;
             } else if (i >= 1 && i <= 10) {
                 EXPECT_GT(v, 0.1) << i << " " << j;
             }
         }
+    EXPECT_NEAR(level[0], 0.436, 0.0005);  // the outline point on node (1,1)
     // Letter V lays the surface again: the start-up's lowered banks are said once.
     const std::string line = test::last_stderr_line();
     EXPECT_NE(line.find("the start-up lowered"), std::string::npos) << line;

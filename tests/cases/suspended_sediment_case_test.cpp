@@ -191,7 +191,8 @@ TEST(SuspendedSedimentCase, SettlingBasinTrapsLikeTheIdealBasin)
             for (int i = 1; i <= xnumber + 1; ++i) {
                 double v;
                 values >> v;
-                const double c = conc[4][i][j][std::min(k, znumber)];
+                // the boundary cell along i, the nearest inner cell across and over the depth
+                const double c = conc[4][i][std::clamp(j, 2, ynumber)][std::clamp(k, 2, znumber)];
                 ASSERT_NEAR(v, std::fabs(c) < 1e-14 ? 0.0 : c, 1e-5 * c) << i << " " << j << " " << k;
             }
 }

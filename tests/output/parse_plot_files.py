@@ -167,6 +167,85 @@ with tempfile.TemporaryDirectory() as base:
         bounds = grid.GetBounds()
         check(abs(bounds[1] - 10.0 * (X - 1)) < 1e-6 and abs(bounds[3] - 2.0 * (Y - 1)) < 1e-6, name + " plan extent")
 
+    # The outline of the 3D file shows what the engine works with there: no
+    # markers; the turbulence of the nearest inner cell on banks and bed and
+    # of the boundary cells on the inflow and outflow planes; the bed shear of
+    # the nearest inner column; the pressure extrapolated along straight
+    # lines through the two nearest inner cells.
+    grid = read_vtk(os.path.join(base, "kind10", "ParaView3.vtk"))
+    data = grid.GetPointData()
+
+    def at(name, i, j, k):
+        return data.GetArray(name).GetTuple1((k - 1) * (X + 1) * (Y + 1) + (j - 1) * (X + 1) + (i - 1))
+
+    def z_of(i, j, k):
+        return grid.GetPoint((k - 1) * (X + 1) * (Y + 1) + (j - 1) * (X + 1) + (i - 1))[2]
+
+    def y_of(i, j, k):
+        return grid.GetPoint((k - 1) * (X + 1) * (Y + 1) + (j - 1) * (X + 1) + (i - 1))[1]
+
+    def near(a, b, what):
+        check(abs(a - b) <= 1e-5 * (1.0 + abs(b)), "%s: %g, expected %g" % (what, a, b))
+
+    for i in range(1, X + 2):
+        inner_i = min(max(i, 2), X)
+        for j in range(1, Y + 2):
+            inner_j = min(max(j, 2), Y)
+            near(at("Bed_shear", i, j, 1), at("Bed_shear", inner_i, inner_j, 2), "bed shear at outline point (%d, %d)" % (i, j))
+            check(at("Bed_shear", i, j, 1) > 0.0, "bed shear at (%d, %d) is a stress, not a marker" % (i, j))
+            # k of the boundary cell along i (the inflow's k), of the inner cell across and on the bed
+            near(at("Turbulent_k_2", i, j, 1), cells[(i, inner_j, 2)][3], "k on the bed at (%d, %d)" % (i, j))
+            check(at("Eddy-viscosity_2", i, j, 1) > 0.0, "eddy viscosity on the bed at (%d, %d)" % (i, j))
+    for i, j in ((4, 3), (7, 5)):
+        p2, p3 = cells[(i, j, 2)][9], cells[(i, j, 3)][9]
+        bed, c2, c3 = z_of(i, j, 1), z_of(i, j, 2), z_of(i, j, 3)
+        near(at("Pressure_2", i, j, 1), p2 + (p2 - p3) * (c2 - bed) / (c3 - c2), "pressure on the bed under (%d, %d)" % (i, j))
+        b, n2, n3 = y_of(i, 1, 3), y_of(i, 2, 3), y_of(i, 3, 3)
+        q2, q3 = cells[(i, 2, 3)][9], cells[(i, 3, 3)][9]
+        near(at("Pressure_2", i, 1, 3), q2 + (q2 - q3) * (n2 - b) / (n3 - n2), "pressure on the bank at i = %d" % i)
+    walls = [at("Pressure_2", i, 1, k) for i in range(2, X + 1) for k in range(1, Z + 1)]
+    check(max(walls) - min(walls) > 1.0, "the pressure on the bank varies along it (%g ... %g Pa)" % (min(walls), max(walls)))
+
+# A grid with a side block: one VTK file and one Tecplot zone per block, each
+# with its own points, none across the joint.
+SIDE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "side_branch")
+with tempfile.TemporaryDirectory() as base:
+    with open(os.path.join(SIDE, "control")) as f:
+        control = [line for line in f if not line.startswith(("F 48", "F 2 ", "G 24"))]
+    with open(os.path.join(base, "control"), "w") as f:
+        f.writelines(control)
+        f.write("G 24 3 p 0 0 m 0 0 y 0 0\nF 48 10\nF 2 W\n")
+    os.link(os.path.join(SIDE, "koordina"), os.path.join(base, "koordina"))
+    run(base)
+    nodes = {}
+    with open(os.path.join(SIDE, "koordina")) as f:
+        for line in f:
+            fields = line.split()
+            nodes[(int(fields[0]), int(fields[1]))] = (float(fields[2]), float(fields[3]))
+    main_lines = 39  # W 3 1 39 16: the canal's node lines 40 ... 49 follow line 39
+    river = read_vtk(os.path.join(base, "ParaView3.vtk"))
+    canal = read_vtk(os.path.join(base, "ParaView3_b1.vtk"))
+    check(list(river.GetDimensions())[:2] == [main_lines + 1, 12], "river block dimensions %s" % (river.GetDimensions(),))
+    check(list(canal.GetDimensions())[:2] == [49 - main_lines + 2, 12], "canal block dimensions %s" % (canal.GetDimensions(),))
+    river_y = [river.GetPoint(n)[1] for n in range(river.GetNumberOfPoints())]
+    canal_y = [canal.GetPoint(n)[1] for n in range(canal.GetNumberOfPoints())]
+    bank = min(y for (i, j), (x, y) in nodes.items() if i <= main_lines)
+    check(min(river_y) >= bank - 1e-6, "no river point beyond its bank (lowest y %g)" % min(river_y))
+    check(max(canal_y) <= bank + 1e-6, "no canal point inside the river (highest y %g)" % max(canal_y))
+    end_x = sum(nodes[(main_lines, j)][0] for j in range(1, 12)) / 11.0
+    last = [river.GetPoint(n)[0] for n in range(river.GetNumberOfPoints()) if n % (main_lines + 1) == main_lines]
+    check(all(abs(x - end_x) < 1e-6 for x in last), "the river's last points lie on its end line x = %g" % end_x)
+    shear = [canal.GetPointData().GetArray("Bed_shear").GetTuple1(n) for n in range(canal.GetNumberOfPoints())]
+    check(min(shear) > 0.0, "the canal's bed shear is a stress everywhere (lowest %g)" % min(shear))
+    with open(os.path.join(base, "control"), "w") as f:
+        f.writelines(control)
+        f.write("G 24 1 p 0 0\nF 48 8\nF 2 W\n")
+    run(base)
+    with open(os.path.join(base, "tecplot3.dat")) as f:
+        zones = [line for line in f if line.startswith("ZONE")]
+    check(len(zones) == 2, "two Tecplot zones: %s" % zones)
+    check(all("F=POINT" in z for z in zones) and 'T="side block 1"' in "".join(zones), "zones named by block: %s" % zones)
+
 if failures:
     print("%d checks failed" % len(failures))
     sys.exit(1)
