@@ -568,7 +568,7 @@ std::vector<Entry> other_entries()
                          "have a diameter.",
          {real("grain diameter", "m", "0", "0 to 1e6"), real("fall velocity", "m/s", "0", "0 to 1e6")}, "Input error for S in control",
          "S 1 0.0003 0.04", {"size", "", "", "0 to l+1"}},
-        {'T', NoNumber, "The title of the case: the rest of the line, at most 28 characters are kept.", {text("title", "none", "")}, "",
+        {'T', NoNumber, "The title of the case: the rest of the line. The plot files show up to 200 characters; the first 28 are kept where a file stores the title.", {text("title", "none", "")}, "",
          "T Straight channel", {}},
         {'Q', 0, "Q 0 m name: the name of water-quality component m.",
          {whole("component", "", "", "0 to 39"), text("name", "", "a word")}, "Input error for Q", "Q 0 0 tracer", {}},

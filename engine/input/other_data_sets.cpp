@@ -263,15 +263,23 @@ void check_component_indices()
 }
 
 // T: the title, stored from Title[1] while the characters are printable, at
-// most 28 of them; the first position not stored gets a blank.  The whole rest
-// of the line belongs to the title, so what does not fit is taken and dropped
+// most 28 of them; the first position not stored gets a blank.  The plot
+// files show the whole title (up to 200 characters).  The whole rest of the
+// line belongs to the title, so what does not fit is taken and dropped
 // rather than read as data sets.
 void read_T(TextScanner& s)
 {
     std::memset(Title + 1, 0, sizeof Title - 1);
+    PlotTitle.clear();
     int n = 1;
-    while (n <= TitleCharacters && is_printable(s.peek())) Title[n++] = static_cast<char>(s.get());
-    Title[n] = ' ';
+    while (n <= PlotTitleCharacters && is_printable(s.peek())) {
+        const char c = static_cast<char>(s.get());
+        if (n <= TitleCharacters) Title[n] = c;
+        PlotTitle += c;
+        ++n;
+    }
+    Title[std::min(n, TitleCharacters + 1)] = ' ';
+    PlotTitle += ' ';
     s.skip_line();
 }
 

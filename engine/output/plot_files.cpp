@@ -83,13 +83,13 @@ void finish(OutputFile& out, const char* status)
     set_status(mc_message, status);
 }
 
-// The title of the run, from its second character, with double quotes
+// The whole title of the run (from its second character), with double quotes
 // replaced so that it cannot end a quoted Tecplot string; a write of a flow
 // that has not converged adds what it shows in brackets ("(intermediate,
 // iteration 300, not converged)").
 std::string title_text()
 {
-    std::string text = Title + 1;
+    std::string text = PlotTitle.empty() ? std::string(Title + 1) : PlotTitle;
     if (PlotNote[0]) {
         while (!text.empty() && text.back() == ' ') text.pop_back();
         text += std::string(text.empty() ? "(" : " (") + PlotNote + ")";

@@ -11,6 +11,7 @@
 #include "engine/common/physics.h"
 #include "engine/common/run_account.h"
 #include "engine/grid/layers.h"
+#include "engine/grid/multiblock.h"
 #include "engine/output/broken_fields.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
@@ -48,7 +49,14 @@ void write_rows(std::FILE* fp)
     const int jm = std::max(ynumber / 2, 1);
     double along = 0.0;
     for (int i = 1; i <= xnumber; ++i) {
-        if (i > 1) along += between(i - 1, jm, i, jm);
+        // A side block's sections count from its joint, where its first
+        // row of cells meets the main block's edge.
+        if (i > 1 && MBNo > 0 && ISkjotMB && ISkjotMB[i - 1] == 1) {
+            const NodeIndex joint = cell_corner(i, std::min(jm + 1, ynumber), 0, 0);
+            along = between(joint.i, joint.j, i, jm);
+        } else if (i > 1) {
+            along += between(i - 1, jm, i, jm);
+        }
         // Nodes the start-up lowered to a shelf of the least depth are dry
         // ground in the grid file: the levels, depths and the hydraulic
         // depth count the water between the other nodes.

@@ -38,6 +38,7 @@ void default_run_settings()
     IterF2 = 1;
     debugging = 'N';
     std::memset(Title, 0, sizeof Title);
+    PlotTitle.clear();
     std::memset(options, 0, sizeof options);
     UnknownDataSets = 0;
 }

@@ -2,6 +2,8 @@
 // tell a host what is running, and the switches that steer the run driver.
 #pragma once
 
+#include <string>
+
 namespace zefra {
 
 // Raised by Initial around the call they describe (1 while it runs).
@@ -45,6 +47,8 @@ inline char debugging = 'N';  // F 1: 'D', 'P' add detail, 'E' suppresses progre
 
 constexpr int TitleSize = 30;
 inline char Title[TitleSize + 1];  // T data set, stored from Title[1]; one spare byte keeps it terminated
+constexpr int PlotTitleCharacters = 200;
+inline std::string PlotTitle;  // the whole title of the T data set (at most 200 characters), for the plot files
 
 constexpr int OptionsSize = 20;
 inline char options[OptionsSize];  // F 7 option letters in options[1 ... 8]

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -416,6 +417,50 @@ TEST(RunAccount, SectionTableHasARowPerCrossSection)
     table = test::read_file("sections.csv");
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 1 + 3 * 11) << table;
     for (const char* row : {"\n1,1,0.0000,", "\n2,1,0.0000,", "\n3,11,100.0000,"}) EXPECT_NE(table.find(row), std::string::npos) << row << table;
+}
+
+// A river with an intake canal (two blocks): the canal's sections count from
+// the river's bank, and every section carries its block's discharge.
+TEST(RunAccount, SectionTableCountsASideBlockFromItsJoint)
+{
+    test::CaseFolder folder;
+    for (const char* file : {"control", "koordina"})
+        std::filesystem::copy_file(std::string(ZEFRA_SOURCE_DIR) + "/examples/side_branch/" + file, file);
+    ASSERT_EQ(test::run_executable(), 1);
+    // Nodes of the middle grid line (j = 5 of 11) and the bank node (19, 1)
+    // that the canal's middle line meets (W 3 1 39 16: canal cell j = 6 lies
+    // across river column 20).
+    double x[50] = {}, y[50] = {}, bank_x = 0.0, bank_y = 0.0;
+    std::istringstream grid(test::read_file("koordina"));
+    for (int i, j; grid >> i >> j;) {
+        double px, py, pz;
+        grid >> px >> py >> pz;
+        if (j == 5 && i < 50) x[i] = px, y[i] = py;
+        if (i == 19 && j == 1) bank_x = px, bank_y = py;
+    }
+    std::istringstream table(test::read_file("sections.csv"));
+    std::string row;
+    std::getline(table, row);
+    int rows = 0;
+    double along = 0.0;
+    while (std::getline(table, row)) {
+        double time, at, q;
+        int i;
+        char comma;
+        std::istringstream fields(row);
+        fields >> time >> comma >> i >> comma >> at >> comma >> q;
+        ++rows;
+        if (i == 40)
+            along = std::hypot(x[40] - bank_x, y[40] - bank_y);
+        else if (i > 1)
+            along += std::hypot(x[i] - x[i - 1], y[i] - y[i - 1]);
+        EXPECT_NEAR(at, along, 1e-3) << row;
+        if (i <= 15) EXPECT_NEAR(q, 100.0, 0.1) << row;             // the river above the intake
+        if (i >= 25 && i <= 39) EXPECT_NEAR(q, 80.0, 0.1) << row;  // and below it
+        if (i >= 40) EXPECT_NEAR(q, 20.0, 0.1) << row;             // the canal
+    }
+    EXPECT_EQ(rows, 49);
+    EXPECT_GT(along, 90.0);  // the canal's last section, about 100 m from the bank
 }
 
 }  // namespace

@@ -132,11 +132,15 @@ TEST(ControlReader, TitleKeeps28PrintableCharacters)
     test::CaseFolder folder;
     EXPECT_FALSE(test::read_control(test::control_with("T Rhine at Basel, groyne field 3 (F 59 7)\nF 20 2\n")).has_value());
     EXPECT_EQ(std::string(Title + 1), " Rhine at Basel, groyne fiel ");
+    EXPECT_EQ(PlotTitle, " Rhine at Basel, groyne field 3 (F 59 7) ");  // the plot files show it whole
     EXPECT_EQ(Title[0], '\0');
     EXPECT_EQ(GaussIter, 10);  // the rest of the title line is no data set
     EXPECT_EQ(IterF2, 2);
     EXPECT_FALSE(test::read_control(test::control_with("T short\tG 1 2 2 2 2\n")).has_value());
     EXPECT_EQ(std::string(Title + 1), " short ");
+    EXPECT_EQ(PlotTitle, " short ");
+    EXPECT_FALSE(test::read_control(test::control_with("T " + std::string(300, 'x') + "\n")).has_value());
+    EXPECT_EQ(PlotTitle.size(), 201u);  // 200 characters and the closing blank
 }
 
 TEST(ControlReader, DepthAveragedRunHasNoVerticalPlotNode)

@@ -41,7 +41,7 @@ def write_case(folder, plot_kind, letters):
         f.write("G 3 0 20 40 60 80 100\n")
         f.write("W 1 35 10.0 101.0\n")
         f.write("K 5 0 0 0 1 0 0\n")
-        f.write("T Plot files \"check\"\n")
+        f.write("T Plot files \"check\" of a channel ten cells long\n")
         f.write("G 24 %d %s\n" % (len(CODES), g24))
         f.write("F 48 %d\n" % plot_kind)
         f.write("F 2 %s\n" % letters)
@@ -134,7 +134,7 @@ with tempfile.TemporaryDirectory() as base:
 
     # Tecplot 3D zone.
     title, names, zone, rows = read_tecplot(plot(8, "tecplot3.dat"))
-    check(title.strip() == "Plot files 'check'", "title with its quotes replaced: " + title)
+    check(title.strip() == "Plot files 'check' of a channel ten cells long", "the whole title with its quotes replaced: " + title)
     check(names[:6] == ["X1", "X2", "X3", "U1", "U2", "U3"] and len(names) == 6 + len(CODES), "3D variable names")
     check("Error" in names and "Pressure 2 " in names, "G 24 titles")
     check([int(zone[k]) for k in "IJK"] == [X + 1, Y + 1, Z + 1], "3D zone sizes")
@@ -152,7 +152,12 @@ with tempfile.TemporaryDirectory() as base:
 
     # VTK 3D and two-layer grids through VTK's reader.
     for kind, name, layers in ((10, "ParaView3.vtk", Z + 1), (11, "ParaView2.vtk", 2)):
-        grid = read_vtk(plot(kind, name))
+        path = plot(kind, name)
+        with open(path) as f:
+            f.readline()
+            header = f.readline()
+        check(header.split() == "ZEFRA 1 Plot files 'check' of a channel ten cells long".split(), name + " title line: " + header)
+        grid = read_vtk(path)
         check(list(grid.GetDimensions()) == [X + 1, Y + 1, layers], name + " dimensions")
         data = grid.GetPointData()
         arrays = [data.GetArrayName(n) for n in range(data.GetNumberOfArrays())]
