@@ -154,7 +154,7 @@ void block_correct_rows(const DiscreteEquation& eq)
     // Every group sums its residuals before any group changes the field (the
     // sums read the rows next to the group's border); adding the corrections
     // is cheap and needs no threads.
-#pragma omp parallel for num_threads(groups) schedule(static, 1)
+#pragma omp parallel for num_threads(std::min(groups, omp_get_max_threads())) schedule(static, 1)
     for (int g = 0; g < groups; ++g) {
         int j1, j2;
         rows(g, j1, j2);

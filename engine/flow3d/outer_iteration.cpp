@@ -21,6 +21,7 @@
 #include "engine/flow3d/free_surface.h"
 #include "engine/grid/metric.h"
 #include "engine/grid/multiblock.h"
+#include "engine/grid/thread_governor.h"
 #include "engine/output/force_log.h"
 #include "engine/output/report_files.h"
 #include "engine/output/section_table.h"
@@ -487,8 +488,10 @@ void run_outer_iterations(const FlowForm& form, long last, Solve solve)
     }
     LargestResidual largest;
     StepAccount steps;
+    ThreadGovernor threads;
     const int inner_count = inner_iterations(form);
     while (true) {
+        threads.before_iteration();
         begin_outer_iteration(last);
         // A step the transient surface cannot take at once is computed in
         // parts; TimeStep holds the length of a part while they run.
@@ -514,6 +517,7 @@ void run_outer_iterations(const FlowForm& form, long last, Solve solve)
         }
         TimeStep = step;
         note_step_convergence(largest, steps);
+        threads.after_iteration(Iter);
         // A signal stops a run letter after the whole iteration (the
         // transient morphology asks after its whole time step).
         if (solve == Solve::Letter && interrupt_requested()) {

@@ -7,7 +7,6 @@
 // mode the threads sum ranges of planes, added in a fixed order.
 #include "engine/flow3d/residuals.h"
 
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -109,11 +108,12 @@ void equation_residual(const DiscreteEquation& eq, int equation)
     double sum = 0.0;
     std::vector<PartialSum> parts(1);
     if (parallel_mode() && !eq.layers.column()) {
-        // Each thread sums its range of planes; the partial sums, peaks and
-        // reports are taken in the order of the ranges, so that every run
-        // gives the same bits and the same log.
-        parts.resize(std::max(1, std::min(x - 1, omp_get_max_threads())));
-        split_cells([&](int i1, int i2) { partial_sum(eq, e, threshold, i1, i2, parts[omp_get_thread_num()]); });
+        // Each slab sums its planes; the partial sums, peaks and reports are
+        // taken in the order of the slabs, whose number F 206 fixes, so that
+        // every run gives the same bits and the same log however many
+        // threads work on them.
+        parts.resize(slab_count());
+        for_each_slab(slab_count(), [&](Slab s) { partial_sum(eq, e, threshold, s.first, s.last, parts[s.index]); });
     } else {
         partial_sum(eq, e, threshold, 2, x, parts[0]);
     }

@@ -22,6 +22,7 @@ namespace zefra {
 
 struct Slab {
     int first, last;  // cells i = first ... last
+    int index = 0;    // s of slab(s, n)
 };
 
 // Parallel mode: F 206 asked for worker threads.
@@ -49,7 +50,7 @@ inline int slab_count()
 inline Slab slab(int s, int n)
 {
     const int width = (xnumber - 1) / n;
-    return {s * width + 2, s == n - 1 ? xnumber : (s + 1) * width + 1};
+    return {s * width + 2, s == n - 1 ? xnumber : (s + 1) * width + 1, s};
 }
 
 // Nothing may leave a parallel region by an exception (a run exit from a

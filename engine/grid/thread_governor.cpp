@@ -1,0 +1,108 @@
+#include "engine/grid/thread_governor.h"
+
+#include <omp.h>
+
+#include <algorithm>
+
+#include "engine/common/boogie.h"
+#include "engine/grid/slabs.h"
+#include "engine/state/state_flow.h"
+
+namespace zefra {
+
+namespace {
+
+constexpr int WarmUpIterations = 3;   // the first iterations of a solve set up arrays
+constexpr int Window = 3;             // iterations timed per choice (the fastest counts)
+constexpr long FirstHold = 25;        // iterations kept after a choice; doubles while it stands
+constexpr long LongestHold = 1000;
+
+}  // namespace
+
+ThreadGovernor::ThreadGovernor()
+{
+    active_ = parallel_mode() && NoProcessesSolver >= 2;
+    requested_ = current_ = active_ ? NoProcessesSolver : std::max(1, omp_get_max_threads());
+    hold_ = FirstHold;
+    if (active_ && held_ > 0) {
+        change_to(held_);
+        active_ = false;
+        held_by_test_ = true;
+    }
+}
+
+ThreadGovernor::~ThreadGovernor()
+{
+    if ((active_ || held_by_test_) && current_ != requested_) omp_set_num_threads(requested_);
+}
+
+void ThreadGovernor::before_iteration()
+{
+    if (active_) start_ = std::chrono::steady_clock::now();
+}
+
+void ThreadGovernor::change_to(int threads)
+{
+    current_ = threads;
+    omp_set_num_threads(threads);
+}
+
+void ThreadGovernor::start_probe()
+{
+    phase_ = Phase::Probe;
+    count_ = 0;
+    probe_ = 1e300;
+    change_to(current_ == requested_ ? 1 : requested_);
+}
+
+void ThreadGovernor::after_iteration(long iteration)
+{
+    if (active_) after_iteration(iteration, std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
+}
+
+void ThreadGovernor::after_iteration(long iteration, double took)
+{
+    if (!active_) return;
+    ++count_;
+    switch (phase_) {
+    case Phase::WarmUp:
+        if (count_ >= WarmUpIterations) {
+            phase_ = Phase::Measure;
+            count_ = 0;
+            in_use_ = 1e300;
+        }
+        break;
+    case Phase::Measure:
+        in_use_ = std::min(in_use_, took);
+        if (count_ >= Window) start_probe();
+        break;
+    case Phase::Probe: {
+        probe_ = std::min(probe_, took);
+        const int other = current_, before = current_ == requested_ ? 1 : requested_;
+        const bool given_up = give_up_probe(in_use_, probe_);
+        if (!given_up && count_ < Window) break;
+        if (!given_up && worth_changing(in_use_, probe_)) {
+            Boogie log;
+            log.print("Threads: %d of %d from iteration %ld on: an iteration took %.3g s on %d and %.3g s on %d thread%s%s\n", other,
+                      requested_, iteration + 1, probe_, other, in_use_, before, before == 1 ? "" : "s",
+                      other == 1 ? " (the other cores are busy)" : "");
+            hold_ = FirstHold;
+        } else {
+            change_to(before);
+            hold_ = std::min(2 * hold_, LongestHold);
+        }
+        phase_ = Phase::Hold;
+        count_ = 0;
+        break;
+    }
+    case Phase::Hold:
+        if (count_ >= hold_) {
+            phase_ = Phase::Measure;
+            count_ = 0;
+            in_use_ = 1e300;
+        }
+        break;
+    }
+}
+
+}  // namespace zefra
