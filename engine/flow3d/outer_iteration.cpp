@@ -138,6 +138,20 @@ void final_results(const FlowForm& form, bool converged)
     if (FlagTFS > 0) writespider();
 }
 
+// A steady 3D flow that took long to converge (or did not) on the point
+// solver: the line solver takes the thin cells of shallow banks and
+// floodplains, where the point solver crawls, a whole column at a time.  Said
+// in the log and in the end line.
+constexpr long SlowIterations = 1000;
+
+void advise_on_slow_convergence(const FlowForm& form, long iterations)
+{
+    if (transient() || iterations <= SlowIterations || lcray != 'Y' || form.layers().column()) return;
+    log_append("The line solver converges rivers with shallow banks or thin cells in far fewer iterations: K 10 N\n");
+    account_warning("%s took %ld iterations; the line solver (K 10 N) converges rivers with shallow banks or thin cells in far fewer",
+                    form.name(), iterations);
+}
+
 // What the time steps of a transient run did, for the log and the account.
 struct StepAccount {
     int most_parts = 1;     // the most parts a step was computed in
@@ -169,6 +183,7 @@ void account_iteration_limit(const FlowForm& form, long last, const LargestResid
     if (r.value < ConvergenceCriteria && !steady_surface_settled())
         log_append("The flow had converged, its surface not: last level measure %.2e, F 142 %.2e\n", SurfaceMeasure, SurfaceConvergenceCrit);
     if (blockcorr[4] == 0) log_append("Long channels converge far faster with the block correction of the pressure: K 5 0 0 0 1 0 0\n");
+    advise_on_slow_convergence(form, last);
     account_step("%s stopped at the iteration limit %ld, not converged (largest residual %.1e, equation %d); see boogie", form.name(), last,
                  r.value, r.equation);
 }
@@ -212,7 +227,10 @@ Next report_and_test(const FlowForm& form, bool last_inner, const Defect& defect
             log.print("Solution converged\n");
             set_status(mc_message, "Solution converged  ");
             log.close();
-            if (own_run()) account_step("%s converged at iteration %ld (largest residual %.1e) in %.0f s", form.name(), Iter, res_max, elapsed());
+            if (own_run()) {
+                account_step("%s converged at iteration %ld (largest residual %.1e) in %.0f s", form.name(), Iter, res_max, elapsed());
+                advise_on_slow_convergence(form, Iter);
+            }
             gFlagFlow = 0;
             final_results(form, true);
             return Next::Return;

@@ -12,10 +12,10 @@ namespace zefra {
 
 namespace {
 
-constexpr int WarmUpIterations = 3;   // the first iterations of a solve set up arrays
-constexpr int Window = 3;             // iterations timed per choice (the fastest counts)
+constexpr int WarmUpIterations = 1;   // the first iteration of a solve sets up arrays
+constexpr int Window = 2;             // iterations timed per choice (the faster counts)
 constexpr long FirstHold = 25;        // iterations kept after a choice; doubles while it stands
-constexpr long LongestHold = 1000;
+constexpr long LongestHold = 2000;
 
 }  // namespace
 

@@ -419,6 +419,32 @@ TEST(RunAccount, SectionTableHasARowPerCrossSection)
     for (const char* row : {"\n1,1,0.0000,", "\n2,1,0.0000,", "\n3,11,100.0000,"}) EXPECT_NE(table.find(row), std::string::npos) << row << table;
 }
 
+// A steady flow that takes more than a thousand iterations on the point
+// solver is told of the line solver, in the log and the end line; one on the
+// line solver, or one that converges soon, is not.
+TEST(RunAccount, ASlowRunOnThePointSolverIsToldOfTheLineSolver)
+{
+    test::CaseFolder folder;
+    write_channel();
+    const std::string never = "G 1 11 5 5 1\nW 1 35 5.0 101.0\nK 5 0 0 0 1 0 0\nF 211 1e-14\nK 1 1001 50000\nF 2 W\n";
+    test::write_file("control", never);
+    EXPECT_EQ(test::run_executable(), 1);
+    const std::string line = test::last_stderr_line();
+    EXPECT_NE(line.find("W stopped at the iteration limit 1001"), std::string::npos) << line;
+    EXPECT_NE(line.find("warning: W took 1001 iterations; the line solver (K 10 N) converges rivers with shallow banks or thin cells in far fewer"),
+              std::string::npos)
+        << line;
+    EXPECT_NE(test::log_text().find("The line solver converges rivers with shallow banks or thin cells in far fewer iterations: K 10 N\n"),
+              std::string::npos);
+    test::write_file("control", never + "K 10 N\n");
+    EXPECT_EQ(test::run_executable(), 1);
+    EXPECT_EQ(test::last_stderr_line().find("K 10 N"), std::string::npos) << test::last_stderr_line();
+    test::write_file("control", "G 1 11 5 5 1\nW 1 35 5.0 101.0\nK 5 0 0 0 1 0 0\nF 2 W\n");
+    EXPECT_EQ(test::run_executable(), 1);
+    EXPECT_NE(test::last_stderr_line().find("W converged"), std::string::npos) << test::last_stderr_line();
+    EXPECT_EQ(test::last_stderr_line().find("K 10 N"), std::string::npos) << test::last_stderr_line();
+}
+
 // A river with an intake canal (two blocks): the canal's sections count from
 // the river's bank, and every section carries its block's discharge.
 TEST(RunAccount, SectionTableCountsASideBlockFromItsJoint)

@@ -48,26 +48,27 @@ TEST(ThreadGovernor, KeepsTheThreadsThatPayAndDropsThoseThatDoNot)
     NoProcessesSolver = 2;
     omp_set_num_threads(2);
     // A quiet machine: two threads take 0.6 of one thread's time.  One
-    // thread is tried now and then, for ever rarer single iterations: over
-    // 2000 iterations at most 1 % of them.
+    // thread is tried now and then, ever more rarely: over 2000 iterations
+    // at most 1 % of them.
     std::vector<int> used = governed(2000, 0.6, 1.0);
     EXPECT_LE(count(used, 1), 20);
     EXPECT_EQ(used.back(), 2);
     EXPECT_EQ(omp_get_max_threads(), 2);
-    // A busy machine: two threads take 7.7 times as long.  From the seventh
-    // iteration on one thread runs (its three timed iterations decide); two are tried once every few hundred
-    // iterations, and given up after a single iteration.
+    // A busy machine: two threads take 7.7 times as long.  One thread runs
+    // from the fourth iteration (iterations 4 and 5 time it), and from the
+    // sixth for good; two are tried ever more rarely, each time given up
+    // after a single iteration.
     used = governed(2000, 7.7, 1.0);
-    for (int n = 6; n < 30; ++n) EXPECT_EQ(used[n], 1) << n;
-    EXPECT_LE(count(used, 2), 6 + 12);
+    for (int n = 3; n < 30; ++n) EXPECT_EQ(used[n], 1) << n;
+    EXPECT_LE(count(used, 2), 3 + 8);
     EXPECT_EQ(omp_get_max_threads(), 2) << "the governor gives the threads of F 206 back at its end";
     const std::string log = test::log_text();
-    EXPECT_NE(log.find("Threads: 1 of 2 from iteration 10 on: an iteration took 1 s on 1 and 7.7 s on 2 threads (the other cores are busy)\n"),
+    EXPECT_NE(log.find("Threads: 1 of 2 from iteration 6 on: an iteration took 1 s on 1 and 7.7 s on 2 threads (the other cores are busy)\n"),
               std::string::npos)
         << log;
     // Nearly even: no change for less than 5 %.
     used = governed(500, 1.0, 0.97);
-    EXPECT_LE(count(used, 1), 15);  // five probes of three iterations
+    EXPECT_LE(count(used, 1), 12);  // six probes of two iterations
     NoProcessesSolver = processes;
     omp_set_num_threads(before);
 }
