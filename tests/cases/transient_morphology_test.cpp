@@ -20,6 +20,7 @@
 #include "engine/state/state_sediment.h"
 #include "tests/support/case_folder.h"
 #include "tests/support/grids.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -91,10 +92,18 @@ TEST_P(Armouring, ClearWaterArmoursABedOfSandAndGravel)
             mean += lowering * m_armap[i][j];
             area += m_armap[i][j];
         }
+    char what[160];
+    std::snprintf(what, sizeof what, "Clear water over 40 %% fine sand and 60 %% gravel, 150 m x 6 m, active layer %g m, %s", t,
+                  *GetParam().data_sets == 0 ? "3D flow" : GetParam().data_sets);
+    const test::Validation armour{test::Topic::morphology, what};
+    armour.record("largest lowering of a column over t p / (1 - p), less 1", worst, 0.0, test::absolute(0.02),
+                  "armouring: the active layer t loses its sand share p");
     EXPECT_LT(worst, 0.02);
     // The eroded sand leaves through the outflow (with what was suspended at
     // the start); the gravel stays.
     const SizeVolumes sand = transient_volumes(1), gravel = transient_volumes(2);
+    armour.record("sand out of the reach over the eroded volume, m3", sand.outflow + sand.suspended, eroded, test::relative(0.02),
+                  "sediment volume balance");
     EXPECT_NEAR((sand.outflow + sand.suspended) / eroded, 1.0, 0.02);
     EXPECT_NEAR(sand.outflow + sand.suspended, -(sand.active + sand.inactive), 1e-6 * sand.outflow);
     EXPECT_EQ(gravel.outflow, 0.0);
@@ -206,6 +215,10 @@ TEST(TransientMorphologyCase, EverySizeKeepsItsVolumeOverAHundredStepsOfAMovingB
         for (int l = 1; l <= 2; ++l) {
             const SizeVolumes v = transient_volumes(l);
             ASSERT_GT(v.inflow, 0.0);
+            const test::Validation sizes{test::Topic::morphology, std::string("Two sands over 100 steps of a moving bed, 150 m x 6 m, ") +
+                                                                     (scheme.empty() ? "power-law scheme" : "second-order upwind")};
+            sizes.record("volume defect of a size over its inflow", v.defect() / v.inflow, 0.0, test::absolute(1e-6),
+                         "sediment volume balance: in, out, suspended, active and inactive layer");
             EXPECT_LT(std::fabs(v.defect()), 1e-6 * v.inflow) << "size " << l;
             // The suspended change is what the fields show.
             EXPECT_NEAR(v.suspended, suspended(l) - suspended_at_start[l], 1e-12 * v.inflow);
