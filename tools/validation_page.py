@@ -136,13 +136,27 @@ def share_of_tolerance(p):
     return 0.0 if off == 0.0 else math.inf
 
 
-def read_outcomes(path):
-    """ctest's outcome of each test: 'passed', 'failed' or 'skipped'."""
+def gtest_names(build):
+    """gtest's name of each test as ctest names it: the discovery gives a
+    parameterised test ctest's own name ("Suite.Name/14  # GetParam() = 14"
+    for gtest's "Suite.Name/2")."""
+    names = {}
+    for path in glob.glob(os.path.join(build, "*_tests.cmake")):
+        with open(path, encoding="utf-8") as f:
+            for ctest, gtest in re.findall(r"add_test\(\[=\[(.*?)\]=\]\s+\S+\s+\[==\[--gtest_filter=(.*?)\]==\]", f.read()):
+                names[ctest] = gtest
+    return names
+
+
+def read_outcomes(path, build):
+    """ctest's outcome of each test, by gtest's name: 'passed', 'failed' or
+    'skipped'."""
     outcomes = {}
     if not path or not os.path.exists(path):
         return outcomes
+    names = gtest_names(build)
     for case in ElementTree.parse(path).getroot().iter("testcase"):
-        name = case.get("name")
+        name = names.get(case.get("name"), case.get("name"))
         if case.find("failure") is not None or case.find("error") is not None or case.get("status") == "fail":
             outcomes[name] = "failed"
         elif case.find("skipped") is not None or case.get("status") in ("notrun", "disabled"):
@@ -359,7 +373,7 @@ def main():
             seconds = (datetime.datetime.now() - start).total_seconds()
             if status != 0:
                 print(f"ctest ended with status {status}: the failed tests are marked on the page")
-        ok = write_page(read_records(records), read_outcomes(junit), build, args.page, seconds)
+        ok = write_page(read_records(records), read_outcomes(junit, build), build, args.page, seconds)
     return 0 if ok else 1
 
 

@@ -169,6 +169,8 @@ TEST(MorphologyCase, ChannelFedAtItsEquilibriumLoadKeepsItsBed)
             for (int l = 1; l <= lnumber; ++l) received += cell_exchange(l, i, j, 2).in;
             imbalance = std::max(imbalance, std::fabs(deposition(i, j)) / received);
         }
+    fed.record("largest imbalance of a bed cell over what it receives", imbalance, 0.0, test::absolute(1e-4),
+               "equilibrium: every cell gives back what it receives");
     EXPECT_LT(imbalance, 1e-4);
     // Fed a tenth below that load, its upstream end scours.
     test::CaseFolder other;
@@ -328,12 +330,12 @@ TEST_P(TrenchOverFixedBed, WaterCarriesOffOnlyWhatTheBedHolds)
     ASSERT_EQ(supply.count, 6);
     const std::string log = test::log_text();
     double carried = 0.0;
-    const test::Validation trench{test::Topic::morphology, "Dredged trench in a sand channel 300 m x 6 m, two sands, " + std::to_string(GetParam()).substr(0, 3) +
-                                                               " m of sand over a fixed bed"};
+    const test::Validation trench{test::Topic::morphology, "Dredged trench in a sand channel 300 m x 6 m, two sands, " +
+                                                               std::to_string(GetParam()).substr(0, 3) + " m of sand over a fixed bed"};
     for (int l = 1; l <= 2; ++l) {
         ASSERT_GT(std::fabs(supply.carried[l]), 0.1);
-        trench.record("bed change of a size over what the water left of it", supply.settled[l], supply.carried[l], test::relative(1e-6),
-                      "sediment volume balance of each size");
+        trench.record("bed change of each size, m3", supply.settled[l], supply.carried[l], test::relative(1e-6),
+                      "sediment volume balance: what the water brought less what it carried off");
         EXPECT_NEAR(supply.settled[l] / supply.carried[l], 1.0, 1e-6) << "size " << l;
         std::printf("size %d: bed change over carried %.2e\n", l, supply.settled[l] / supply.carried[l] - 1.0);
         carried += supply.carried[l];

@@ -158,7 +158,8 @@ TEST(SteadySurface, ARunConvergesOnlyWithItsSurface)
     ASSERT_TRUE(settled()) << test::log_tail();
     EXPECT_LT(SurfaceMeasure, SurfaceConvergenceCrit);
     EXPECT_GE(Iter, 400);
-    const test::Validation backwater{test::Topic::free_surface, "Backwater over 1 km, q = 1 m2/s, held 2.5 m deep, surface moved every 200 iterations"};
+    const test::Validation backwater{test::Topic::free_surface,
+                                     "Backwater over 1 km, q = 1 m2/s, held 2.5 m deep, surface moved every 200 iterations"};
     backwater.record("largest level difference from the standard step, m", worst_against_standard_step(length, held), 0.0, test::absolute(0.01),
                      "gradually varied flow dh/dx = (S0 - Sf) / (1 - Fr^2), Manning-Strickler friction");
     EXPECT_LT(worst_against_standard_step(length, held), 0.01);
@@ -206,6 +207,10 @@ TEST(SteadySurface, BasinAtRestConverges)
                 lowest = std::min(lowest, zval[i][j][znumber]);
                 highest = std::max(highest, zval[i][j][znumber]);
             }
+        const test::Validation rest{test::Topic::free_surface, "Closed basin 100 m x 20 m, 2 m deep, at rest, F 36 " + std::to_string(method)};
+        rest.record("fastest velocity, m/s", fastest, 0.0, test::absolute(1e-9), "exact solution: water at rest");
+        rest.record("lowest surface level, m", lowest, 102.0, test::absolute(1e-9), "exact solution: a level surface");
+        rest.record("highest surface level, m", highest, 102.0, test::absolute(1e-9), "exact solution: a level surface");
         EXPECT_LT(fastest, 1e-9) << method;
         EXPECT_NEAR(lowest, 102.0, 1e-9) << method;
         EXPECT_NEAR(highest, 102.0, 1e-9) << method;

@@ -80,6 +80,10 @@ TEST_P(Armouring, ClearWaterArmoursABedOfSandAndGravel)
     // gravel from below until it holds gravel alone: the bed sinks by
     // t p / (1 - p) with the sand fraction p = 0.4.
     const double t = GetParam().active, p = 0.4, sunk = t * p / (1.0 - p);
+    char what[160];
+    std::snprintf(what, sizeof what, "Clear water over 40 %% fine sand and 60 %% gravel, 150 m x 6 m, active layer %g m, %s", t,
+                  *GetParam().data_sets == 0 ? "3D flow" : "depth-averaged flow (F 44 1)");
+    const test::Validation armour{test::Topic::morphology, what};
     double eroded = 0.0, worst = 0.0, mean = 0.0, area = 0.0;
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j) {
@@ -87,23 +91,19 @@ TEST_P(Armouring, ClearWaterArmoursABedOfSandAndGravel)
             EXPECT_GT(bedgrain[2][i][j], 0.999) << i << " " << j;
             EXPECT_LE(bedgrain[2][i][j], 1.0) << i << " " << j;
             const double lowering = -corner_mean(i, j, [](int a, int b) { return zval[a][b][0] - Surfaces[0][a][b]; });
+            armour.record("lowering of every column, m", lowering, sunk, test::relative(0.02),
+                          "armouring: the active layer t loses its sand share p, t p / (1 - p)");
             worst = std::max(worst, std::fabs(lowering / sunk - 1.0));
             eroded += lowering * m_armap[i][j] * ConvCoef;
             mean += lowering * m_armap[i][j];
             area += m_armap[i][j];
         }
-    char what[160];
-    std::snprintf(what, sizeof what, "Clear water over 40 %% fine sand and 60 %% gravel, 150 m x 6 m, active layer %g m, %s", t,
-                  *GetParam().data_sets == 0 ? "3D flow" : GetParam().data_sets);
-    const test::Validation armour{test::Topic::morphology, what};
-    armour.record("largest lowering of a column over t p / (1 - p), less 1", worst, 0.0, test::absolute(0.02),
-                  "armouring: the active layer t loses its sand share p");
     EXPECT_LT(worst, 0.02);
     // The eroded sand leaves through the outflow (with what was suspended at
     // the start); the gravel stays.
     const SizeVolumes sand = transient_volumes(1), gravel = transient_volumes(2);
-    armour.record("sand out of the reach over the eroded volume, m3", sand.outflow + sand.suspended, eroded, test::relative(0.02),
-                  "sediment volume balance");
+    armour.record("sand that left the reach, m3", sand.outflow + sand.suspended, eroded, test::relative(0.02),
+                  "sediment volume balance: the volume the bed lost");
     EXPECT_NEAR((sand.outflow + sand.suspended) / eroded, 1.0, 0.02);
     EXPECT_NEAR(sand.outflow + sand.suspended, -(sand.active + sand.inactive), 1e-6 * sand.outflow);
     EXPECT_EQ(gravel.outflow, 0.0);

@@ -155,7 +155,7 @@ TEST(TurbulentChannel, ConvergesWithTheDefaultSettings)
     ASSERT_EQ(run_channel({11, 11, manning_slope(Radius), ""}), 1);
     EXPECT_TRUE(converged());
     // Every cross-section carries the inflow to the convergence criterion.
-    const test::Validation coarse{test::Topic::flow, "Uniform channel 100 m x 20 m, 2 m deep, Q = 40 m3/s, default settings"};
+    const test::Validation coarse{test::Topic::flow, "Uniform channel 1 km x 20 m on 100 m x 2 m cells, Q = 40 m3/s, default settings"};
     for (int i = 1; i <= xnumber; ++i) {
         double q = 0.0;
         for (int j = 2; j <= ynumber; ++j)
