@@ -324,16 +324,15 @@ def listed_tests(build):
     return names
 
 
-def check(build, path):
+def page_problems(rows, sources, tests):
+    """What is wrong with the rows of a page, given the (file, quantity) of
+    every check in the test sources and the names of the tests."""
     problems = []
-    rows = page_rows(path)
     recorded = {(r["file"], r["quantity"]) for r in rows}
-    sources = source_checks()
     for f, q in sorted(sources - recorded):
         problems.append(f"{f}: the check '{q}' has no row in the page")
     for f, q in sorted(recorded - sources):
         problems.append(f"the page's check '{q}' of {f} is in no test source")
-    tests = listed_tests(build)
     for r in rows:
         if r["test"] not in tests:
             problems.append(f"the page names a test that does not exist: {r['test']}")
@@ -344,6 +343,13 @@ def check(build, path):
             problems.append(f"measured outside its tolerance: {r['line']}")
         if r["result"] != "pass":
             problems.append(f"a row that did not pass: {r['line']}")
+    return problems
+
+
+def check(build, path):
+    rows = page_rows(path)
+    sources = source_checks()
+    problems = page_problems(rows, sources, listed_tests(build))
     for p in problems:
         print(p)
     print(f"{len(rows)} rows of {os.path.relpath(path, ROOT)} against {len(sources)} checks in the test sources: "
