@@ -119,8 +119,8 @@ TEST(MorphologyCase, ExnerRateTimeStepAndVolumeWhereTheCapacityHalves)
     const test::Validation halved{test::Topic::morphology, "Sand channel 300 m x 6 m, 0.5 mm sand fed near capacity, half gravel from x = 150 m"};
     halved.record("largest bed change error over the largest change", steps.exner_error, 0.0, test::absolute(1e-9),
                   "Exner: deposition rate over packing and plan area, times the step");
-    halved.record("bed volume gained over the sediment deposited", steps.moved * ConvCoef, steps.deposited, test::relative(1e-6),
-                  "sediment volume balance: section loads times the steps");
+    halved.record("bed volume gained, m3 of sediment", steps.moved * ConvCoef, steps.deposited, test::relative(1e-6),
+                  "sediment volume balance: inflow less outflow load, times the steps");
     halved.record("outflow load over the load arriving at x = 150 m", steps.leaving / steps.arriving, 0.5, test::absolute(0.02),
                   "capacity halved by half the bed immobile");
     EXPECT_LT(steps.exner_error, 1e-9);
