@@ -239,7 +239,7 @@ def write_page(rows, outcomes, build, out, seconds):
         f"Made on {now} with the {build_type(build)} build, source at commit {commit()};",
         f"{len(tests)} tests, {len(rows)} rows, {passed} passed, {len(rows) - passed} failed"
         + (f"; the tests took {seconds:.0f} s." if seconds is not None else "."),
-        "To make it again (about four minutes on two cores), after building:",
+        "To make it again (four to six minutes on two cores), after building:",
         "",
         f"    {COMMAND}",
         "",
