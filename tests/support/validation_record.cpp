@@ -60,17 +60,17 @@ bool within(double measured, double expected, Tolerance tolerance)
     return std::fabs(measured - expected) <= allowed;
 }
 
-void Validation::record(const char* quantity, double measured, double expected, Tolerance tolerance, const char* source,
-                        std::source_location where) const
+void Validation::record(const char* quantity, double measured, double expected, Tolerance tolerance, const char* source, const char* file,
+                        int line) const
 {
     const char* out = std::getenv("ZEFRA_VALIDATION_OUT");
     if (!out || !*out) return;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "(outside a test)";
-    const std::string line = field(name) + '\t' + topic_name(topic_) + '\t' + field(what_) + '\t' + field(example_) + '\t' + field(quantity) + '\t' +
+    const std::string text = field(name) + '\t' + topic_name(topic_) + '\t' + field(what_) + '\t' + field(example_) + '\t' + field(quantity) + '\t' +
                              number(measured) + '\t' + number(expected) + '\t' + (tolerance.relative ? "relative" : "absolute") + '\t' +
                              number(tolerance.value) + '\t' + field(source) + '\t' + (within(measured, expected, tolerance) ? "1" : "0") +
-                             '\t' + source_path(where.file_name()) + '\t' + std::to_string(where.line()) + '\n';
+                             '\t' + source_path(file) + '\t' + std::to_string(line) + '\n';
     // One write of the whole line to a file opened for appending: the tests
     // that ctest runs side by side do not mix their lines.
     const int fd = ::open(out, O_WRONLY | O_APPEND | O_CREAT, 0644);
@@ -78,9 +78,9 @@ void Validation::record(const char* quantity, double measured, double expected, 
         ADD_FAILURE() << "cannot open the validation record file '" << out << "'";
         return;
     }
-    const ssize_t written = ::write(fd, line.data(), line.size());
+    const ssize_t written = ::write(fd, text.data(), text.size());
     ::close(fd);
-    if (written != static_cast<ssize_t>(line.size())) ADD_FAILURE() << "cannot write to the validation record file '" << out << "'";
+    if (written != static_cast<ssize_t>(text.size())) ADD_FAILURE() << "cannot write to the validation record file '" << out << "'";
 }
 
 }  // namespace zefra::test

@@ -9,7 +9,6 @@
 // record in the test sources has its row.
 #pragma once
 
-#include <source_location>
 #include <string>
 
 namespace zefra::test {
@@ -33,8 +32,10 @@ public:
 
     // `quantity` is a string literal: the page check finds it in the source.
     // A check inside a loop records every point; the page shows the worst.
-    void record(const char* quantity, double measured, double expected, Tolerance tolerance, const char* source,
-                std::source_location where = std::source_location::current()) const;
+    // The place of the call comes with it (the compilers' builtins: the
+    // libstdc++ of the thread-checker build's clang has no source_location).
+    void record(const char* quantity, double measured, double expected, Tolerance tolerance, const char* source, const char* file = __builtin_FILE(),
+                int line = __builtin_LINE()) const;
 
 private:
     Topic topic_;
