@@ -14,6 +14,7 @@
 #include "engine/state/state_grid.h"
 #include "engine/state/state_run.h"
 #include "tests/support/case_folder.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -69,6 +70,15 @@ double largest_discharge_error(double q)
 
 const char* const laminar = "F 24 3\nF 34 5\nF 2 W\n";
 
+// The continuity checks of the channels below, recorded for the validation page.
+void record_continuity(const char* what, double worst_defect, double worst_discharge, double allowed_discharge)
+{
+    const test::Validation channel{test::Topic::flow, what};
+    if (worst_defect >= 0.0)
+        channel.record("largest mass defect of a cell over the inflow", worst_defect, 0.0, test::absolute(ConvergenceCriteria), "continuity");
+    channel.record("largest relative discharge error of a section", worst_discharge, 0.0, test::absolute(allowed_discharge), "continuity: the inflow");
+}
+
 using test::converged;
 
 TEST(ChannelFlow, ClosedConduitConvergesSymmetricAndConservative)
@@ -81,6 +91,7 @@ TEST(ChannelFlow, ClosedConduitConvergesSymmetricAndConservative)
     // The converged field is written to the result file at once.
     EXPECT_EQ(std::string(mc_message), "have written result file  ");
     EXPECT_TRUE(test::file_exists("result"));
+    record_continuity("Closed conduit 200 m x 12 m x 6 m, 10 m3/s, laminar", -1.0, largest_discharge_error(10.0), ConvergenceCriteria);
     EXPECT_LT(largest_discharge_error(10.0), ConvergenceCriteria);
     double asymmetry = 0.0;
     for (int i = 2; i <= xnumber; ++i)
@@ -103,6 +114,8 @@ TEST(ChannelFlow, OpenChannelConvergesWithContinuityInEveryCell)
     // criterion, and the discharge along the channel to the criterion too.
     ASSERT_EQ(run(open_channel + laminar), 1);
     EXPECT_TRUE(converged()) << test::log_text().substr(test::log_text().size() - 400);
+    record_continuity("Open channel 200 m x 12 m, 10 m3/s, laminar, default settings", largest_cell_defect(), largest_discharge_error(10.0),
+                      ConvergenceCriteria);
     EXPECT_LT(largest_cell_defect(), ConvergenceCriteria);
     EXPECT_LT(largest_discharge_error(10.0), ConvergenceCriteria);
 }
@@ -114,6 +127,7 @@ TEST(ChannelFlow, BlockCorrectionOfThePressureConvergesInFewIterations)
     ASSERT_EQ(run(open_channel + laminar + "K 5 0 0 0 1 0 0\n"), 1);
     EXPECT_TRUE(converged());
     EXPECT_LT(Iter, 100);
+    record_continuity("Open channel 200 m x 12 m, 10 m3/s, laminar, block correction", largest_cell_defect(), largest_discharge_error(10.0), 1e-6);
     EXPECT_LT(largest_discharge_error(10.0), 1e-6);
     EXPECT_LT(largest_cell_defect(), ConvergenceCriteria);
 }
@@ -132,6 +146,7 @@ TEST(ChannelFlow, ObstacleHoldsNoFlowAndTheChannelKeepsItsDischarge)
                 EXPECT_EQ(yvel[i][j][k], 0.0);
                 EXPECT_EQ(zvel[i][j][k], 0.0);
             }
+    record_continuity("Open channel 200 m x 12 m, 10 m3/s, obstacle of 3 x 2 cells", -1.0, largest_discharge_error(10.0), 1e-5);
     EXPECT_LT(largest_discharge_error(10.0), 1e-5);
     EXPECT_GT(xvel[10][6][4], xvel[4][6][4]);  // the flow speeds up beside the obstacle
 }
@@ -148,6 +163,9 @@ TEST(ChannelFlow, SideInflowAndOutflowPatches)
         "W 4 2 0 2 5 7 2 6\nK 5 0 0 0 1 0 0\n";
     ASSERT_EQ(run(open_channel + laminar + patches), 1);
     EXPECT_TRUE(converged()) << test::log_text().substr(test::log_text().size() - 400);
+    const test::Validation side{test::Topic::flow, "Open channel 200 m x 12 m, 10 m3/s at the upstream end and 3 m3/s through the left bank"};
+    side.record("discharge upstream of the bank inflow, m3/s", section_discharge(3), 10.0, test::absolute(1e-4), "continuity: the inflow");
+    side.record("discharge downstream of the bank inflow, m3/s", section_discharge(12), 13.0, test::absolute(1e-4), "continuity: both inflows");
     EXPECT_NEAR(section_discharge(3), 10.0, 1e-4);
     EXPECT_NEAR(section_discharge(12), 13.0, 1e-4);
     EXPECT_NEAR(section_discharge(xnumber), 13.0, 1e-9);

@@ -19,6 +19,7 @@
 #include "engine/state/state_grid.h"
 #include "engine/state/state_sediment.h"
 #include "tests/support/case_folder.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -90,6 +91,10 @@ TEST(DepthAveragedMorphologyCase, ClearWaterPicksUpSandOverTheAdaptationLength)
         sx += centre, sy += y, sxx += centre * centre, sxy += centre * y, n += 1.0;
     }
     const double measured = -(n * sxx - sx * sx) / (n * sxy - sx * sy);
+    const test::Validation pickup{test::Topic::depth_averaged, "Clear water entering a fine-sand bed, 150 m x 6 m, 2 m deep, 1 m cells, depth-averaged sediment"};
+    pickup.record("adaptation length, m", measured, L_grid, test::relative(0.01), "C = C_e (1 - exp(-x / L)), upwind on 1 m cells");
+    pickup.record("adaptation length against the continuous equation, m", measured, L, test::relative(0.05), "L = h U / (w R)");
+    pickup.record("depth mean at the outflow end over the equilibrium", conc2D[1][x][mid][0] / C_e, 1.0, test::absolute(2e-3), "equilibrium concentration");
     EXPECT_NEAR(measured / L_grid, 1.0, 0.01);
     EXPECT_NEAR(measured / L, 1.0, 0.05);
     EXPECT_NEAR(conc2D[1][x][mid][0] / C_e, 1.0, 2e-3);
@@ -132,9 +137,12 @@ TEST(DepthAveragedMorphologyCase, ChannelFedWithItsEquilibriumLoadKeepsItsBed)
     double largest = 0.0;
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j) largest = std::max(largest, std::fabs(BedChangeTotal[i][j]));
+    const test::Validation fed{test::Topic::depth_averaged, "Fine-sand channel 150 m x 6 m fed with its equilibrium load, depth-averaged sediment"};
+    fed.record("largest bed change after 200 s, m", largest, 0.0, test::absolute(1e-3), "equilibrium: no net deposition");
     EXPECT_LT(largest, 1e-3);
     double in = 0.0, out = 0.0;
     last_step_exchange(in, out);
+    fed.record("sediment out over sediment in, last step", out / in, 1.0, test::absolute(0.005), "equilibrium load passes through");
     EXPECT_NEAR(out / in, 1.0, 0.005);
     for (int i = 2; i <= xnumber; ++i) EXPECT_NEAR(conc2D[1][i][3][0] / C_e, 1.0, 0.005) << i;
     std::printf("equilibrium channel: C_e %.4e, load %.3f kg/s; after 200 s the bed moved by at most %.3f mm, last step in %.6f out %.6f m3\n", C_e,
@@ -173,6 +181,10 @@ TEST_P(SizeVolumes2D, EverySizeKeepsItsVolumeOverAHundredStepsOfAMovingBed)
     for (int l = 1; l <= 2; ++l) {
         const SizeVolumes v = transient_volumes(l);
         ASSERT_GT(v.inflow, 0.0);
+        const test::Validation sizes{test::Topic::depth_averaged, std::string("Two sands over 100 steps of a moving bed, depth-averaged sediment, ") +
+                                                                      (*GetParam() ? "depth-averaged flow" : "3D flow")};
+        sizes.record("volume defect of a size over its inflow", v.defect() / v.inflow, 0.0, test::absolute(1e-6),
+                     "sediment volume balance: in, out, suspended, active and inactive layer");
         EXPECT_LT(std::fabs(v.defect()), 1e-6 * v.inflow) << "size " << l;
         // The cells show what the columns hold.
         EXPECT_NEAR(in_cells(l), in_columns(l), 1e-12 * v.inflow);

@@ -22,6 +22,7 @@
 #include "engine/state/state_run.h"
 #include "engine/state/state_sediment.h"
 #include "tests/support/case_folder.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -102,22 +103,30 @@ TEST(DepthAveraged, UniformChannelKeepsItsDischargeAndFollowsManningStrickler)
     EXPECT_LT(Iter, 200);
 
     // Every section carries the inflow.
+    const test::Validation uniform{test::Topic::depth_averaged, "Channel 1 km x 100 m, 2 m deep, Q = 200 m3/s, Strickler 35, depth-averaged"};
     for (int i = 1; i <= xnumber; ++i) {
         double q = 0.0;
         for (int j = 2; j <= ynumber; ++j) q += 0.001 * flow1[i][j][0];
+        uniform.record("discharge of every cross-section, m3/s", q, Discharge, test::relative(1e-6), "continuity: the inflow");
         EXPECT_NEAR(q / Discharge, 1.0, 1e-6) << "i = " << i;
     }
     const Figures f = figures(true);
     // The Strickler law of the bed takes the depth where the formula takes
     // R = A / P: tau = rho g R S (R / h)^(1/3), 1.3 % below rho g R S here.
+    uniform.record("mean bed shear over rho g R S", f.bed_shear / RhoGRS, std::cbrt(Radius / Depth), test::absolute(0.02),
+                   "Strickler bed law: (R / h)^(1/3)");
     EXPECT_NEAR(f.bed_shear / RhoGRS, std::cbrt(Radius / Depth), 0.02);
     // The side walls' log law carries less than the formula's rho g R S.
+    uniform.record("pressure-head slope over the Manning-Strickler slope", f.slope / manning_slope(), 0.97, test::absolute(0.02),
+                   "Manning-Strickler with R = A / P; 3 % less carried by the side walls' log law");
     EXPECT_NEAR(f.slope / manning_slope(), 0.97, 0.02);
     // The middle of a 50:1 channel runs a little faster than the mean.
     EXPECT_GT(f.centre_speed, Discharge / Area);
     EXPECT_LT(f.centre_speed, 1.03 * Discharge / Area);
     // The depth-averaged k-epsilon balances at about u* h / 13 in the middle.
     const double nu = 0.09 * kinen[Section][Centre][0] * kinen[Section][Centre][0] / epsilon[Section][Centre][0];
+    uniform.record("eddy viscosity in the middle, m2/s", nu, std::sqrt(bedshear[Section][Centre] / 1000.0) * Depth / 12.96, test::relative(0.15),
+                   "depth-averaged k-epsilon balance u* h / 12.96");
     EXPECT_NEAR(nu / (std::sqrt(bedshear[Section][Centre] / 1000.0) * Depth / 12.96), 1.0, 0.15);
     // A symmetric channel gives a symmetric flow.
     for (int j = 2; j < Centre; ++j) EXPECT_NEAR(xvel[Section][j][0], xvel[Section][ynumber + 2 - j][0], 1e-4);
@@ -142,9 +151,15 @@ TEST_P(DepthAveragedModel, GivesTheBedShear)
     test::CaseFolder folder;
     ASSERT_EQ(run_channel("F 24 " + std::to_string(GetParam()) + "\nF 2 D\n"), 1);
     ASSERT_TRUE(converged());
+    const test::Validation model{test::Topic::depth_averaged, "Channel 1 km x 100 m, 2 m deep, Q = 200 m3/s, depth-averaged, turbulence model F 24 " +
+                                                                  std::to_string(GetParam())};
+    model.record("mean bed shear over rho g R S", figures(true).bed_shear / RhoGRS, std::cbrt(Radius / Depth), test::absolute(0.02),
+                 "Strickler bed law: (R / h)^(1/3)");
     EXPECT_NEAR(figures(true).bed_shear / RhoGRS, std::cbrt(Radius / Depth), 0.02);
     if (GetParam() != 7) {
         const double nu = 0.09 * kinen[Section][Centre][0] * kinen[Section][Centre][0] / epsilon[Section][Centre][0];
+        model.record("eddy viscosity in the middle, m2/s", nu, std::sqrt(bedshear[Section][Centre] / 1000.0) * Depth / 12.96, test::relative(0.15),
+                     "depth-averaged k-epsilon balance u* h / 12.96");
         EXPECT_NEAR(nu / (std::sqrt(bedshear[Section][Centre] / 1000.0) * Depth / 12.96), 1.0, 0.15);
     }
 }
@@ -222,6 +237,9 @@ TEST(DepthAveraged, BendRaisesItsOuterBankByTheSuperelevation)
     for (int j = 2; j <= ynumber; ++j) area += 0.5 * (m_ar_x[i - 1][j][0] + m_ar_x[i][j][0]);
     const double u = 40.0 / area;
     const double rise = (Pres[i][2][0] - Pres[i][ynumber][0]) / (1000.0 * 9.81);
+    const test::Validation bend{test::Topic::depth_averaged, "90-degree bend example on the columns, centre radius 60 m, 20 m wide", "bend90"};
+    bend.record("pressure-head rise of the outer bank over the inner, m", rise, u * u * 20.0 / (9.81 * 60.0), test::relative(0.15),
+                "superelevation U^2 B / (g R)");
     EXPECT_NEAR(rise / (u * u * 20.0 / (9.81 * 60.0)), 1.0, 0.15);
     EXPECT_GT(std::hypot(xvel[i][ynumber - 1][0], yvel[i][ynumber - 1][0]), 1.2 * std::hypot(xvel[i][3][0], yvel[i][3][0]));
 }
@@ -276,6 +294,9 @@ TEST(DepthAveraged, BackwaterCurveFollowsTheStandardStep)
         for (int j = 1; j <= ynumber; ++j) level += zval[i][j][znumber] / ynumber;
         worst = std::max(worst, std::fabs(level - (100.0 - slope * at + depth[at])));
     }
+    const test::Validation backwater{test::Topic::depth_averaged, "Backwater over 3 km, q = 2 m2/s, 2 m normal depth, held 3 m deep, depth-averaged"};
+    backwater.record("largest level difference from the standard step, m", worst, 0.0, test::absolute(0.02),
+                     "gradually varied flow dh/dx = (S0 - Sf) / (1 - Fr^2), Manning-Strickler friction");
     EXPECT_LT(worst, 0.02);
     EXPECT_GT(zval[1][1][znumber] - outflow_level, 0.35);  // the surface rose from its level start
 }
@@ -300,9 +321,20 @@ TEST(DepthAveraged, SideBranchTakesItsShareAcrossTheJoint)
         return q;
     };
     const int joint = MBSkjot[1];
-    for (int i = 1; i <= 10; ++i) EXPECT_NEAR(discharge(i), 100.0, 1e-6) << "i = " << i;
-    for (int i = 30; i <= joint; ++i) EXPECT_NEAR(discharge(i), 80.0, 1e-6) << "i = " << i;
-    for (int i = joint + 2; i <= xnumber; ++i) EXPECT_NEAR(discharge(i), 20.0, 1e-6) << "i = " << i;
+    const test::Validation branch{test::Topic::depth_averaged, "River with an intake canal example on the columns, 100 m3/s in, 20 m3/s to the canal",
+                                  "side_branch"};
+    for (int i = 1; i <= 10; ++i) {
+        branch.record("discharge of the river above the intake, m3/s", discharge(i), 100.0, test::absolute(1e-6), "continuity: the inflow");
+        EXPECT_NEAR(discharge(i), 100.0, 1e-6) << "i = " << i;
+    }
+    for (int i = 30; i <= joint; ++i) {
+        branch.record("discharge of the river below the intake, m3/s", discharge(i), 80.0, test::absolute(1e-6), "continuity: the outflow given");
+        EXPECT_NEAR(discharge(i), 80.0, 1e-6) << "i = " << i;
+    }
+    for (int i = joint + 2; i <= xnumber; ++i) {
+        branch.record("discharge of the canal, m3/s", discharge(i), 20.0, test::absolute(1e-6), "continuity: the outflow given");
+        EXPECT_NEAR(discharge(i), 20.0, 1e-6) << "i = " << i;
+    }
 }
 
 // Called by the transient morphology for one step, the solver reads and
@@ -369,6 +401,8 @@ TEST(DepthAveraged, MovedSurfaceIsExportedAndFallsWithTheFrictionSlope)
     const double fall = top[6][11] - top[16][11], depth = 0.5 * (top[6][11] + top[16][11]) - 100.0;
     const double area = Width * depth, radius = area / (Width + 2.0 * depth);
     const double friction = std::pow(Discharge / (Strickler * area * std::pow(radius, 2.0 / 3.0)), 2.0);
+    const test::Validation moved{test::Topic::depth_averaged, "Channel 1 km x 100 m, Q = 200 m3/s on a horizontal bed, surface moved (F 36 2)"};
+    moved.record("surface slope over the middle 500 m", fall / 500.0, friction, test::relative(0.005), "Manning-Strickler friction slope of the local depth");
     EXPECT_NEAR(fall / 500.0 / friction, 1.0, 0.005) << fall / 500.0 << " against " << friction;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/case_folder.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -133,6 +134,11 @@ TEST(YourFirstOwnRiver, FollowsTheReadme)
     EXPECT_EQ(end.substr(end.find("; wrote")), quoted.substr(quoted.find("; wrote"), quoted.size() - quoted.find("; wrote") - 1));
     const std::vector<Row> sections = section_rows();
     ASSERT_EQ(sections.size(), 61u);
+    const test::Validation river{test::Topic::free_surface, "The README's first own river: trapezoidal, 600 m, Q = 35 m3/s, Strickler 32"};
+    for (const Row& r : sections) {
+        river.record("discharge of every section, m3/s", r.at("discharge_m3s"), 35.0, test::relative(1e-3), "continuity: the inflow");
+        river.record("largest depth of every section, m", r.at("max_depth_m"), 2.064, test::relative(0.012), "Manning-Strickler normal depth");
+    }
     for (const Row& r : sections) EXPECT_NEAR(r.at("discharge_m3s") / 35.0, 1.0, 1e-3) << r.at("i");  // the convergence criterion
     EXPECT_NEAR(sections[0].at("discharge_m3s"), 34.99, 0.005);
     EXPECT_NEAR(sections[0].at("max_depth_m"), 2.040, 0.0005);

@@ -21,6 +21,7 @@
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
 #include "tests/support/case_folder.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -106,8 +107,11 @@ TEST(FreeSurface, ChannelFromAHorizontalStartReachesUniformFlow)
         }
     h /= n;
     shear /= n;
+    const test::Validation uniform{test::Topic::free_surface, "Wide channel 1 km x 20 m, Q = 40 m3/s, Strickler 35, from a horizontal start"};
+    uniform.record("mean depth, middle half of the reach, m", h, depth, test::relative(0.02), "Manning-Strickler normal depth");
     EXPECT_NEAR(h / depth, 1.0, 0.02) << h;  // Manning-Strickler normal depth
     const double friction_slope = shear / (WaterDensity * Gravity * h);
+    uniform.record("water-surface slope", surface_slope, friction_slope, test::relative(0.05), "friction slope tau / (rho g h) of the bed shear");
     EXPECT_NEAR(surface_slope / friction_slope, 1.0, 0.05) << surface_slope << " " << friction_slope;
 
     // Every cross-section carries the inflow.
@@ -115,6 +119,7 @@ TEST(FreeSurface, ChannelFromAHorizontalStartReachesUniformFlow)
         double q = 0.0;
         for (int j = 2; j <= ynumber; ++j)
             for (int k = 2; k <= znumber; ++k) q += flow1[i][j][k] / WaterDensity;
+        uniform.record("discharge of every cross-section, m3/s", q, discharge_, test::relative(ConvergenceCriteria), "continuity: the inflow");
         EXPECT_NEAR(q / discharge_, 1.0, ConvergenceCriteria) << "i = " << i;
     }
 }
@@ -144,6 +149,9 @@ TEST(FreeSurface, StraightChannelExampleEndsUniform)
         h += column_depth(i, j) / (ynumber - 1);
     }
     const double bed_slope = (zval[1][1][1] - zval[xnumber][1][1]) / 1000.0;
+    const test::Validation example{test::Topic::free_surface, "Straight channel example, 1 km x 20 m, Q = 40 m3/s", "straight_channel"};
+    example.record("mean bed shear 750 m from the inflow, N/m2", shear, WaterDensity * Gravity * 20.0 * h / (20.0 + 2.0 * h) * bed_slope,
+                   test::relative(0.02), "rho g R S with the bed slope");
     EXPECT_NEAR(shear / (WaterDensity * Gravity * 20.0 * h / (20.0 + 2.0 * h) * bed_slope), 1.0, 0.02) << shear;
 }
 
@@ -164,6 +172,9 @@ TEST(FreeSurface, BendExampleRaisesTheOuterBank)
         return u * u * 20.0 / (Gravity * 60.0);
     };
     const int apex = 16;
+    const test::Validation bend{test::Topic::free_surface, "90-degree bend example, centre radius 60 m, 20 m wide, Q = 40 m3/s", "bend90"};
+    bend.record("rise of the outer bank over the inner at the apex, m", rise(apex), expected(apex), test::relative(0.3),
+                "superelevation U^2 B / (g R)");
     EXPECT_NEAR(rise(apex) / expected(apex), 1.0, 0.3) << rise(apex);
     EXPECT_NEAR(rise(apex), 0.037, 0.001);  // the README's figure
     EXPECT_LT(std::fabs(rise(5)), 0.05 * expected(5));  // none in the straight upstream
@@ -238,6 +249,9 @@ TEST(FreeSurface, BumpDrawsTheSurfaceDownAsTheEnergyEquationSays)
     // The same march without the bump stands for the subtracted run.
     const double h_over = over.top[up] - over.bed[up], h_flat = flat.top[up] - flat.bed[up];
     const double expected = (h_over - bump - energy_march(60.0, 100.0, h_over, bump)) - (h_flat - energy_march(60.0, 100.0, h_flat, 0.0));
+    const test::Validation bump_case{test::Topic::free_surface, "Wide channel 200 m, 1 m deep at 1.5 m/s, cosine bump 0.1 m high and 40 m long"};
+    bump_case.record("surface drop from 40 m upstream to the crest, m", drop, expected, test::relative(0.05),
+                "energy equation with Manning-Strickler friction");
     EXPECT_NEAR(drop / expected, 1.0, 0.05) << drop << " m against " << expected << " m";
 }
 
@@ -264,6 +278,8 @@ TEST(FreeSurface, KinematicBasinRisesAtTheInflowOverItsArea)
             area += m_armap[i][j];
         }
     EXPECT_NEAR(stime, 100.0, 1e-9);
+    const test::Validation basin{test::Topic::free_surface, "Closed basin 100 m x 20 m filled with 2 m3/s for 100 s, kinematic surface"};
+    basin.record("rise of the mean level, m", volume / area - 2.0, 2.0 * 100.0 / area, test::relative(0.001), "volume balance Q t / A");
     EXPECT_NEAR((volume / area - 2.0) / (2.0 * 100.0 / area), 1.0, 0.001);
     EXPECT_TRUE(std::filesystem::exists("surflog"));
 }

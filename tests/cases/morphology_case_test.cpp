@@ -23,6 +23,7 @@
 #include "engine/state/state_sediment.h"
 #include "tests/support/case_folder.h"
 #include "tests/support/grids.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -115,6 +116,13 @@ TEST(MorphologyCase, ExnerRateTimeStepAndVolumeWhereTheCapacityHalves)
     steps.moved += bed_volume() - steps.volume_before;
     ASSERT_EQ(status, 1) << test::log_tail();
     ASSERT_EQ(steps.count, 3);
+    const test::Validation halved{test::Topic::morphology, "Sand channel 300 m x 6 m, 0.5 mm sand fed near capacity, half gravel from x = 150 m"};
+    halved.record("largest bed change error over the largest change", steps.exner_error, 0.0, test::absolute(1e-9),
+                  "Exner: deposition rate over packing and plan area, times the step");
+    halved.record("bed volume gained, m3 of sediment", steps.moved * ConvCoef, steps.deposited, test::relative(1e-6),
+                  "sediment volume balance: inflow less outflow load, times the steps");
+    halved.record("outflow load over the load arriving at x = 150 m", steps.leaving / steps.arriving, 0.5, test::absolute(0.02),
+                  "capacity halved by half the bed immobile");
     EXPECT_LT(steps.exner_error, 1e-9);
     EXPECT_LT(steps.step_error, 1e-9);
     EXPECT_NEAR(steps.moved * ConvCoef / steps.deposited, 1.0, 1e-6) << steps.moved << " " << steps.deposited;
@@ -148,6 +156,8 @@ TEST(MorphologyCase, ChannelFedAtItsEquilibriumLoadKeepsItsBed)
     double largest = 0.0;
     for (int i = 1; i <= xnumber; ++i)
         for (int j = 1; j <= ynumber; ++j) largest = std::max(largest, std::fabs(zval[i][j][0] - Surfaces[0][i][j]));
+    const test::Validation fed{test::Topic::morphology, "Sand channel 300 m x 6 m, 0.3 mm sand, fed with its own outflow load (cyclic)"};
+    fed.record("largest bed level change after ten steps, m", largest, 0.0, test::absolute(0.001), "equilibrium: no net deposition");
     EXPECT_LT(largest, 0.001);
     EXPECT_NE(test::log_text().find("Warning: Maximum bedlevel change not reached\n"), std::string::npos);
     // It stays because every bed cell gives back what it receives, to far
@@ -159,6 +169,8 @@ TEST(MorphologyCase, ChannelFedAtItsEquilibriumLoadKeepsItsBed)
             for (int l = 1; l <= lnumber; ++l) received += cell_exchange(l, i, j, 2).in;
             imbalance = std::max(imbalance, std::fabs(deposition(i, j)) / received);
         }
+    fed.record("largest imbalance of a bed cell over what it receives", imbalance, 0.0, test::absolute(1e-4),
+               "equilibrium: every cell gives back what it receives");
     EXPECT_LT(imbalance, 1e-4);
     // Fed a tenth below that load, its upstream end scours.
     test::CaseFolder other;
@@ -318,8 +330,12 @@ TEST_P(TrenchOverFixedBed, WaterCarriesOffOnlyWhatTheBedHolds)
     ASSERT_EQ(supply.count, 6);
     const std::string log = test::log_text();
     double carried = 0.0;
+    const test::Validation trench{test::Topic::morphology, "Dredged trench in a sand channel 300 m x 6 m, two sands, " +
+                                                               std::to_string(GetParam()).substr(0, 3) + " m of sand over a fixed bed"};
     for (int l = 1; l <= 2; ++l) {
         ASSERT_GT(std::fabs(supply.carried[l]), 0.1);
+        trench.record("bed change of each size, m3", supply.settled[l], supply.carried[l], test::relative(1e-6),
+                      "sediment volume balance: what the water brought less what it carried off");
         EXPECT_NEAR(supply.settled[l] / supply.carried[l], 1.0, 1e-6) << "size " << l;
         std::printf("size %d: bed change over carried %.2e\n", l, supply.settled[l] / supply.carried[l] - 1.0);
         carried += supply.carried[l];
@@ -379,6 +395,9 @@ TEST(MorphologyCase, OverSteepBanksAvalancheToTheAngleOfRepose)
             if (i > 1) steepest = std::max(steepest, std::fabs(zval[i][j][0] - zval[i - 1][j][0]) / 5.0);
             if (j > 1) steepest = std::max(steepest, std::fabs(zval[i][j][0] - zval[i][j - 1][0]) / 2.0);
         }
+    const test::Validation repose{test::Topic::morphology, "Trench walls of 1:10 in a channel 300 m x 6 m, angle of repose 0.05"};
+    repose.record("steepest bed slope", steepest, 0.05, test::absolute(1e-9), "the angle of repose given");
+    repose.record("bed volume change, m3", bed_volume() - before, 0.0, test::absolute(1e-8), "volume kept by the slides");
     EXPECT_NEAR(steepest, 0.05, 1e-9);  // flattened to the angle of repose, not below it
     EXPECT_GT(dip(33), 0.5);  // the trench is flattened, not filled
     EXPECT_NEAR(bed_volume(), before, 1e-8);

@@ -14,6 +14,7 @@
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
 #include "tests/support/case_folder.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -154,6 +155,12 @@ TEST(MultiBlockFlow, SideBranchTakesItsShareAndEverySectionCarriesItsDischarge)
     ASSERT_EQ(run(branch_control + "G 7 0 1 2 6 2 6 0 0 10.0 0 0 0\nG 7 1 11 2 6 2 6 0 1 6.0 0 0 0\nG 7 1 -1 2 6 2 6 0 1 4.0 0 0 0\n"), 1);
     ASSERT_TRUE(converged()) << test::log_text();
     const double main_out = section(16), branch_out = section(22);
+    const test::Validation branch{test::Topic::flow, "Channel 150 m x 10 m with a branch on a second block, 10 m3/s in, 4 m3/s to the branch"};
+    for (int i = 1; i <= 5; ++i)
+        branch.record("discharge above the branch, m3/s", section(i), 10.0, test::absolute(1e-6), "continuity: the inflow");
+    for (int i = 10; i <= 16; ++i)
+        branch.record("discharge of the main channel below the branch, m3/s", section(i), 6.0, test::absolute(1e-6), "continuity: the outflow given");
+    for (int a = 17; a <= 22; ++a) branch.record("discharge of the branch, m3/s", section(a), 4.0, test::absolute(1e-6), "continuity: the outflow given");
     EXPECT_NEAR(main_out, 6.0, 1e-6);
     EXPECT_NEAR(branch_out, 4.0, 1e-6);
     EXPECT_NEAR(10.0, main_out + branch_out, 1e-6);

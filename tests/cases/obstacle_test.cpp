@@ -13,6 +13,7 @@
 #include "engine/state/fields.h"
 #include "engine/state/state_grid.h"
 #include "tests/support/case_folder.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -87,6 +88,8 @@ TEST(Obstacle, SquarePierGivesSymmetricFlowStagnationPressureAndDrag)
     for (int i = 18; i <= 21; ++i)
         for (int j : {12, 17})
             for (int k = 2; k <= znumber; ++k) sideways = std::max(sideways, std::fabs(yvel[i][j][k]));
+    const test::Validation pier{test::Topic::flow, "Square pier 2 m x 2 m in a channel 50 m x 20 m"};
+    pier.record("largest difference of u between mirror cells, m/s", asymmetry, 0.0, test::absolute(1e-5), "symmetry of the case");
     EXPECT_LT(asymmetry, 1e-5);
     // Beside the pier the water passes along it (0.44 U here); before the
     // blocked cells were walls to the pressure it was several times U.
@@ -101,6 +104,7 @@ TEST(Obstacle, SquarePierGivesSymmetricFlowStagnationPressureAndDrag)
     for (int j = 14; j <= 15; ++j)
         for (int k = 2; k <= znumber; ++k) rise += Pres[17][j][k] - undisturbed[n++];
     rise /= static_cast<double>(n);
+    pier.record("pressure rise in front of the pier, Pa", rise, dynamic, test::relative(0.3), "stagnation pressure rho U^2 / 2");
     EXPECT_NEAR(rise / dynamic, 1.0, 0.3) << rise << " Pa against " << dynamic;
 
     // Drag of the pressure on the pier, written to forcelog at convergence.
@@ -108,6 +112,7 @@ TEST(Obstacle, SquarePierGivesSymmetricFlowStagnationPressureAndDrag)
     ASSERT_EQ(std::sscanf(test::read_file("forcelog").c_str(), "Forces on block 1 : %lg, %lg N", &fx, &fy), 2);
     const double depth = zval[19][14][znumber] - zval[19][14][1];
     const double drag = fx / (dynamic * PierWidth * depth);
+    pier.record("drag coefficient of the pier", drag, 2.0, test::absolute(0.5), "measured drag coefficient of a square cylinder, about 2");
     EXPECT_GE(drag, 1.5);
     EXPECT_LE(drag, 2.5);
     EXPECT_LT(std::fabs(fy), 1e-4 * fx);

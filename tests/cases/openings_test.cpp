@@ -13,6 +13,7 @@
 #include "engine/state/state_grid.h"
 #include "tests/support/straight_channel.h"
 #include "tests/support/case_folder.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -74,6 +75,9 @@ TEST_P(ColdStart, OpeningCarriesItsShare)
     ASSERT_EQ(test::run_case(Channel + o.data_sets), 1);
     ASSERT_TRUE(converged()) << log_tail();
     const double rest = 10.0 - o.q;
+    const test::Validation channel{test::Topic::flow, std::string("Channel 200 m x 14 m, 10 m3/s, opening (") + o.name + ") of 2 m3/s"};
+    channel.record("discharge downstream of the opening, m3/s", test::section_discharge(16), rest, test::relative(ConvergenceCriteria),
+                   "continuity: the inflow less the opening's outflow");
     EXPECT_NEAR(opening_outflow(o.side, o.a1, o.a2, o.b1, o.b2), o.q, 1e-6);
     EXPECT_NEAR(test::section_discharge(xnumber), rest, 1e-6);
     EXPECT_NEAR(test::section_discharge(5), 10.0, 10.0 * ConvergenceCriteria);

@@ -15,6 +15,7 @@
 #include "engine/state/state_grid.h"
 #include "tests/support/case_folder.h"
 #include "tests/support/straight_channel.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -80,6 +81,9 @@ TEST(PorousCase, PackedConduitFollowsTheDragLawAtThreeVelocities)
         ASSERT_TRUE(test::converged()) << test::log_text();
         const double measured = (section_pressure(4) - section_pressure(9)) / (5 * 2.0);
         const double expected = 3.0 * WaterDensity * (1.0 - n) / (n * n * n) * u * u / d;
+        const test::Validation packed{test::Topic::flow, "Conduit 20 m x 1.5 m x 0.5 m packed with 20 mm gravel, porosity 0.4, U = " +
+                                                             std::to_string(u).substr(0, 4) + " m/s" + (turn > 0.0 ? ", grid turned 45 degrees" : "")};
+        packed.record("pressure gradient, Pa/m", measured, expected, test::relative(0.02), "porous drag law 3 rho (1 - n) / n^3 U^2 / d");
         EXPECT_NEAR(measured / expected, 1.0, 0.02) << "U = " << u << " turned by " << turn << ": " << measured << " Pa/m, law " << expected;
     }
 }
@@ -108,6 +112,10 @@ TEST(VegetationCase, EmergentStemsGiveTheUniformVelocityOfStemDrag)
     for (int i = 3; i <= 7; ++i)
         for (int j = 2; j <= ynumber; ++j) h += column_depth(i, j) / (5 * (ynumber - 1));
     const double surface_slope = (column_top(3, 3) - column_top(7, 3)) / 40.0;
+    const test::Validation stems_case{test::Topic::flow, "Channel 100 m x 3 m, S = 1 %, emergent stems N = 200 /m2, D = 10 mm, C_D = 1"};
+    stems_case.record("mean velocity of the upper half of the reach, m/s", discharge / (width * h), velocity, test::relative(0.05),
+                      "uniform velocity of stem drag sqrt(2 g S / (C_D N D))");
+    stems_case.record("water-surface slope", surface_slope, slope, test::relative(0.05), "uniform flow: the bed slope");
     EXPECT_NEAR(discharge / (width * h) / velocity, 1.0, 0.05) << "depth " << h << " m";
     EXPECT_NEAR(surface_slope / slope, 1.0, 0.05);
 }

@@ -16,6 +16,7 @@
 #include "engine/state/state_grid.h"
 #include "engine/state/state_sediment.h"
 #include "tests/support/case_folder.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -64,6 +65,7 @@ TEST(SedimentSetupCase, BedConcentrationsProfilesAndInflowLoad)
     EXPECT_TRUE(logged("No conres file: the set-up values stay\nNo fracres file: the set-up values stay\n"
                        "Have not read both conres and fracres files \n"));
 
+    const test::Validation setup{test::Topic::sediment, "Sand channel 1 km x 12 m, 2 m deep, 0.5 mm and 0.2 mm sand, set-up on the computed flow"};
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             const double bed = centre_level(i, j, 2);
@@ -71,6 +73,8 @@ TEST(SedimentSetupCase, BedConcentrationsProfilesAndInflowLoad)
             const double H = column_top(i, j) - bed;  // from the bed-cell centre to the surface
             const double tau = bedshear[i][j];
             for (int l = 1; l <= 2; ++l) {
+                setup.record("bed concentration of every column", conc[l][i][j][0], van_rijn(tau, Size[l], a), test::relative(1e-9),
+                             "van Rijn reference concentration of the bed shear");
                 ASSERT_NEAR(conc[l][i][j][0] / van_rijn(tau, Size[l], a), 1.0, 1e-9) << l << " " << i << " " << j;
                 const double c_b = conc[l][i][j][0] * Share[l] + 1e-15;
                 EXPECT_NEAR(conc[l][i][j][2] / c_b, 1.0, 1e-12);
@@ -78,6 +82,7 @@ TEST(SedimentSetupCase, BedConcentrationsProfilesAndInflowLoad)
                 for (int k = 3; k <= znumber; ++k) {
                     const double z = centre_level(i, j, k) - bed;
                     const double rouse = c_b * std::pow((H - z) / z * a / (H - a), Z);
+                    setup.record("concentration above the bed cell", conc[l][i][j][k], rouse, test::relative(1e-9), "Rouse profile");
                     ASSERT_NEAR(conc[l][i][j][k] / rouse, 1.0, 1e-9) << l << " " << i << " " << j << " " << k;
                 }
             }
@@ -89,6 +94,7 @@ TEST(SedimentSetupCase, BedConcentrationsProfilesAndInflowLoad)
         double load = 0.0;
         for (int j = 2; j <= ynumber; ++j)
             for (int k = 2; k <= znumber; ++k) load += xvel[1][j][k] * m_ar_x[1][j][k] * conc[l][1][j][k] * 2650.0;
+        setup.record("load through the inflow face, kg/s", load, Load[l], test::relative(1e-9), "the load given (I data set)");
         EXPECT_NEAR(load / Load[l], 1.0, 1e-9) << "size " << l;
     }
 }

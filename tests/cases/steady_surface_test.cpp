@@ -18,6 +18,7 @@
 #include "engine/state/state_grid.h"
 #include "engine/state/state_surface.h"
 #include "tests/support/case_folder.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -120,6 +121,10 @@ TEST(SteadySurface, BackwaterCurveFollowsTheStandardStepWithEachMethod)
         test::CaseFolder folder;
         ASSERT_EQ(run_channel(length, held, "K 1 8000 5\nF 36 " + std::to_string(method) + "\n"), 1) << method;
         ASSERT_TRUE(settled()) << method << "\n" << test::log_tail();
+        const test::Validation backwater{test::Topic::free_surface, "Backwater over 1 km, q = 1 m2/s, 1 m normal depth, held 2.5 m deep, F 36 " +
+                                                                        std::to_string(method)};
+        backwater.record("largest level difference from the standard step, m", worst_against_standard_step(length, held), 0.0,
+                         test::absolute(0.01), "gradually varied flow dh/dx = (S0 - Sf) / (1 - Fr^2), Manning-Strickler friction");
         EXPECT_LT(worst_against_standard_step(length, held), 0.01) << "F 36 " << method;
         EXPECT_GT(mean_top(1) - (bed(length) + held), 0.05) << method;  // the surface rose from its level start
     }
@@ -132,8 +137,13 @@ TEST(SteadySurface, UniformChannelUnderTheWeightOfTheWaterStaysUniform)
     test::CaseFolder folder;
     ASSERT_EQ(run_channel(200.0, NormalDepth, "K 1 8000 5\nF 36 3\n"), 1);
     ASSERT_TRUE(settled()) << test::log_tail();
+    const test::Validation uniform{test::Topic::free_surface, "Wide channel 200 m, q = 1 m2/s, Strickler 35, F 36 3"};
     for (int i = 1; i <= xnumber; ++i)
-        for (int j = 1; j <= ynumber; ++j) EXPECT_NEAR(zval[i][j][znumber] - zval[i][j][1], NormalDepth, 0.01 * NormalDepth) << i << " " << j;
+        for (int j = 1; j <= ynumber; ++j) {
+            uniform.record("depth at every node, m", zval[i][j][znumber] - zval[i][j][1], NormalDepth, test::relative(0.01),
+                           "Manning-Strickler normal depth");
+            EXPECT_NEAR(zval[i][j][znumber] - zval[i][j][1], NormalDepth, 0.01 * NormalDepth) << i << " " << j;
+        }
 }
 
 // The surface is moved only every 200 iterations, and the flow under the
@@ -148,6 +158,10 @@ TEST(SteadySurface, ARunConvergesOnlyWithItsSurface)
     ASSERT_TRUE(settled()) << test::log_tail();
     EXPECT_LT(SurfaceMeasure, SurfaceConvergenceCrit);
     EXPECT_GE(Iter, 400);
+    const test::Validation backwater{test::Topic::free_surface,
+                                     "Backwater over 1 km, q = 1 m2/s, held 2.5 m deep, surface moved every 200 iterations"};
+    backwater.record("largest level difference from the standard step, m", worst_against_standard_step(length, held), 0.0, test::absolute(0.01),
+                     "gradually varied flow dh/dx = (S0 - Sf) / (1 - Fr^2), Manning-Strickler friction");
     EXPECT_LT(worst_against_standard_step(length, held), 0.01);
 
     // Stopped at its iteration limit after the first move, the run says why.
@@ -193,6 +207,10 @@ TEST(SteadySurface, BasinAtRestConverges)
                 lowest = std::min(lowest, zval[i][j][znumber]);
                 highest = std::max(highest, zval[i][j][znumber]);
             }
+        const test::Validation rest{test::Topic::free_surface, "Closed basin 100 m x 20 m, 2 m deep, at rest, F 36 " + std::to_string(method)};
+        rest.record("fastest velocity, m/s", fastest, 0.0, test::absolute(1e-9), "exact solution: water at rest");
+        rest.record("lowest surface level, m", lowest, 102.0, test::absolute(1e-9), "exact solution: a level surface");
+        rest.record("highest surface level, m", highest, 102.0, test::absolute(1e-9), "exact solution: a level surface");
         EXPECT_LT(fastest, 1e-9) << method;
         EXPECT_NEAR(lowest, 102.0, 1e-9) << method;
         EXPECT_NEAR(highest, 102.0, 1e-9) << method;
@@ -220,6 +238,9 @@ TEST(SteadySurface, BasinFillsAndDrainsThroughItsOpenings)
     for (const auto& [opening, change] : {std::pair{"G 7 0 1 2 5 2 6 0 0 2.0 0 0 0\n", 0.1}, std::pair{"G 7 1 -1 2 5 2 6 0 0 2.0 0 0 0\n", -0.1}}) {
         test::CaseFolder folder;
         ASSERT_EQ(run_basin(opening + transient), 1) << test::log_tail();
+        const test::Validation basin{test::Topic::free_surface, std::string("Closed basin 100 m x 20 m, 2 m3/s for 100 s through ") +
+                                                                    (change > 0.0 ? "its upstream end" : "its downstream end")};
+        basin.record("change of the mean depth, m", mean_depth() - 2.0, change, test::relative(0.001), "volume balance Q t / A");
         EXPECT_NEAR((mean_depth() - 2.0) / change, 1.0, 0.001) << opening;
     }
 }
@@ -257,6 +278,8 @@ TEST(SteadySurface, RiverWithDryBankTopsSettlesAtItsNormalDepth)
     EXPECT_NE(test::log_text().find("Surface held at the minimum depth"), std::string::npos);  // the shelves were there
     EXPECT_LT(Iter, 1500);
     const double depth = zval[21][6][znumber] - zval[21][6][1];
+    const test::Validation river{test::Topic::free_surface, "Trapezoidal river 600 m, 15 m bottom, 1:2 banks, Q = 35 m3/s, Strickler 32, S = 4e-4"};
+    river.record("depth in the middle of the reach, m", depth, normal_depth, test::relative(0.01), "Manning-Strickler normal depth of the section");
     EXPECT_NEAR(depth / normal_depth, 1.0, 0.01) << depth;
 }
 

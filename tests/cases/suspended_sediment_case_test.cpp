@@ -17,6 +17,7 @@
 #include "engine/state/state_grid.h"
 #include "engine/state/state_sediment.h"
 #include "tests/support/case_folder.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -74,6 +75,8 @@ TEST(SuspendedSedimentCase, UniformChannelAtEquilibriumLoadFollowsRouse)
     // scheme and with the second-order upwind one (F 27 1).
     for (const std::string scheme : {"", "F 27 1\n"}) {
         SCOPED_TRACE(scheme.empty() ? "power law" : "second-order upwind");
+        const test::Validation sand{test::Topic::sediment, std::string("Sand channel 1 km x 12 m, 1.79 m deep, 0.5 mm and 0.1 mm sand, ") +
+                                                               (scheme.empty() ? "power-law scheme" : "second-order upwind")};
         double capacity[3];
         {
             test::CaseFolder folder;
@@ -88,6 +91,7 @@ TEST(SuspendedSedimentCase, UniformChannelAtEquilibriumLoadFollowsRouse)
                 for (int j = 2; j <= ynumber; ++j)
                     for (int k = 2; k <= znumber; ++k) q += flow1[xnumber][j][k] * rouse(l, xnumber, j, k) * 2.65;
                 std::printf("%s size %d: load %.4f kg/s, Rouse %.4f kg/s\n", scheme.empty() ? "power law" : "SOU", l, capacity[l], q);
+                sand.record("equilibrium load at the outflow, kg/s", capacity[l], q, test::relative(0.1), "Rouse profile over the computed flow");
                 EXPECT_NEAR(capacity[l] / q, 1.0, 0.1);
             }
         }
@@ -102,6 +106,8 @@ TEST(SuspendedSedimentCase, UniformChannelAtEquilibriumLoadFollowsRouse)
         for (int i : {8, 14, 20})
             for (int k = 3; centre_height(i, 4, k) < 0.5 * column_depth(i, 4); ++k) {
                 worst = std::max(worst, std::fabs(conc[2][i][4][k] / rouse(2, i, 4, k) - 1.0));
+                sand.record("fine sand concentration, lower half of the depth", conc[2][i][4][k], rouse(2, i, 4, k), test::relative(0.15),
+                            "Rouse profile c_a ((h - z) / z a / (h - a))^(w / (kappa u*))");
                 EXPECT_NEAR(conc[2][i][4][k] / rouse(2, i, 4, k), 1.0, 0.15) << "i " << i << " k " << k;
             }
         std::printf("%s: fine size within %.3f of Rouse\n", scheme.empty() ? "power law" : "SOU", worst);
@@ -150,9 +156,11 @@ TEST(SuspendedSedimentCase, SettlingBasinTrapsLikeTheIdealBasin)
     ZEFRA_HEAVY_CASE();
     test::CaseFolder folder;
     ASSERT_EQ(run(basin()), 1);
+    const test::Validation basin{test::Topic::sediment, "Settling basin 40 m x 4 m, 2 m deep, 0.4 m3/s, five fall velocities"};
     double left = 0.0;
     for (int l = 2; l <= 6; ++l) {
         if (Hazen[l] > 0.05 && Hazen[l] < 1.0) {
+            basin.record("trap efficiency of a size, %", trapped[l], 100.0 * Hazen[l], test::relative(0.05), "ideal basin (Camp, Hazen) w A / Q");
             EXPECT_NEAR(trapped[l] / (100.0 * Hazen[l]), 1.0, 0.05);
         }
         if (l > 2) {
@@ -168,6 +176,7 @@ TEST(SuspendedSedimentCase, SettlingBasinTrapsLikeTheIdealBasin)
             }
         for (int i = 2; i <= xnumber; ++i)
             for (int j = 2; j <= ynumber; ++j) settled += fallvelo[l] * m_armap[i][j] * conc[l][i][j][2] * 2650.0;
+        basin.record("inflow less outflow less settling over the inflow", (in - out - settled) / in, 0.0, test::absolute(1e-6), "sediment mass balance");
         EXPECT_LT(std::fabs(in - out - settled), 1e-6 * in) << "size " << l;
         left += out;
     }
@@ -252,6 +261,10 @@ TEST(SuspendedSedimentCase, MassBalanceOnTwoBlocks)
             // the bed face then exceeds the bed cells' exchange by exactly the
             // part clipped there (some 0.1 % of the load here, none under the
             // power law).
+            const test::Validation blocks{test::Topic::sediment, std::string("Channel with a branch on two blocks, 10 m3/s, two fine sands, ") +
+                                                                     (scheme.empty() ? "power-law scheme" : "second-order upwind")};
+            blocks.record("inflow less outflow less settling over the inflow", (in - out - settled - clipped) / in, 0.0, test::absolute(1e-6),
+                          "sediment mass balance");
             EXPECT_LT(std::fabs(in - out - settled - clipped), 1e-6 * in) << "size " << l;
             EXPECT_LT(std::fabs(clipped), 2e-3 * in);
             EXPECT_GT(lowest, -0.01 * 1e-4);

@@ -14,6 +14,7 @@
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
 #include "tests/support/case_folder.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -69,6 +70,7 @@ TEST(TimeSeriesCase, DischargeHydrographIsFollowedStepByStep)
     // A run of n steps ends at n * 5 s; its last step took the discharge of
     // that time at the inflow faces, and the solver's fluxes through them carry it.
     double worst = 0.0;
+    const test::Validation conduit{test::Topic::flood, "Closed conduit 100 m x 15 m x 4 m, hydrograph 40 -> 80 -> 40 m3/s in 100 s, steps of 5 s"};
     for (int steps = 1; steps <= 26; ++steps) {
         SCOPED_TRACE(steps);
         ASSERT_EQ(test::run_case(hydrograph_control(steps)), 1) << test::log_tail();
@@ -77,6 +79,8 @@ TEST(TimeSeriesCase, DischargeHydrographIsFollowedStepByStep)
         double flux = 0.0;
         for (int j = 2; j <= ynumber; ++j)
             for (int k = 2; k <= znumber; ++k) flux += flow1[1][j][k] / 1000.0;
+        conduit.record("discharge through the inflow faces, m3/s", flux, hydrograph(stime), test::absolute(1e-9),
+                       "the hydrograph given, at the step's time");
         EXPECT_NEAR(flux, hydrograph(stime), 1e-9);
         worst = std::max({worst, std::fabs(inflow() - hydrograph(stime)), std::fabs(flux - hydrograph(stime))});
     }

@@ -20,6 +20,7 @@
 #include "engine/state/state_sediment.h"
 #include "tests/support/case_folder.h"
 #include "tests/support/grids.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -79,6 +80,10 @@ TEST_P(Armouring, ClearWaterArmoursABedOfSandAndGravel)
     // gravel from below until it holds gravel alone: the bed sinks by
     // t p / (1 - p) with the sand fraction p = 0.4.
     const double t = GetParam().active, p = 0.4, sunk = t * p / (1.0 - p);
+    char what[160];
+    std::snprintf(what, sizeof what, "Clear water over 40 %% fine sand and 60 %% gravel, 150 m x 6 m, active layer %g m, %s", t,
+                  *GetParam().data_sets == 0 ? "3D flow" : "depth-averaged flow (F 44 1)");
+    const test::Validation armour{test::Topic::morphology, what};
     double eroded = 0.0, worst = 0.0, mean = 0.0, area = 0.0;
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j) {
@@ -86,6 +91,8 @@ TEST_P(Armouring, ClearWaterArmoursABedOfSandAndGravel)
             EXPECT_GT(bedgrain[2][i][j], 0.999) << i << " " << j;
             EXPECT_LE(bedgrain[2][i][j], 1.0) << i << " " << j;
             const double lowering = -corner_mean(i, j, [](int a, int b) { return zval[a][b][0] - Surfaces[0][a][b]; });
+            armour.record("lowering of every column, m", lowering, sunk, test::relative(0.02),
+                          "armouring: the active layer t loses its sand share p, t p / (1 - p)");
             worst = std::max(worst, std::fabs(lowering / sunk - 1.0));
             eroded += lowering * m_armap[i][j] * ConvCoef;
             mean += lowering * m_armap[i][j];
@@ -95,6 +102,8 @@ TEST_P(Armouring, ClearWaterArmoursABedOfSandAndGravel)
     // The eroded sand leaves through the outflow (with what was suspended at
     // the start); the gravel stays.
     const SizeVolumes sand = transient_volumes(1), gravel = transient_volumes(2);
+    armour.record("sand that left the reach, m3", sand.outflow + sand.suspended, eroded, test::relative(0.02),
+                  "sediment volume balance: the volume the bed lost");
     EXPECT_NEAR((sand.outflow + sand.suspended) / eroded, 1.0, 0.02);
     EXPECT_NEAR(sand.outflow + sand.suspended, -(sand.active + sand.inactive), 1e-6 * sand.outflow);
     EXPECT_EQ(gravel.outflow, 0.0);
@@ -206,6 +215,10 @@ TEST(TransientMorphologyCase, EverySizeKeepsItsVolumeOverAHundredStepsOfAMovingB
         for (int l = 1; l <= 2; ++l) {
             const SizeVolumes v = transient_volumes(l);
             ASSERT_GT(v.inflow, 0.0);
+            const test::Validation sizes{test::Topic::morphology, std::string("Two sands over 100 steps of a moving bed, 150 m x 6 m, ") +
+                                                                     (scheme.empty() ? "power-law scheme" : "second-order upwind")};
+            sizes.record("volume defect of a size over its inflow", v.defect() / v.inflow, 0.0, test::absolute(1e-6),
+                         "sediment volume balance: in, out, suspended, active and inactive layer");
             EXPECT_LT(std::fabs(v.defect()), 1e-6 * v.inflow) << "size " << l;
             // The suspended change is what the fields show.
             EXPECT_NEAR(v.suspended, suspended(l) - suspended_at_start[l], 1e-12 * v.inflow);

@@ -19,6 +19,7 @@
 #include "engine/state/fields.h"
 #include "engine/state/state_grid.h"
 #include "tests/support/case_folder.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -127,9 +128,13 @@ TEST_P(Seiche, KeepsItsVolumePeriodAndAmplitude)
         ASSERT_EQ(test::run_case(test::read_file("control")), 1) << test::log_tail();
         // No water crossed the closed basin's boundaries after the filling.
         const double volume = Length * Width * Depth + Inflow * Filling;
+        const test::Validation seiche{test::Topic::free_surface, std::string("Seiche in a closed basin 100 m x 20 m, 2 m deep, step ") +
+                                                                     (step == 0.5 ? "0.5 s" : "0.25 s") + (*GetParam() ? ", on the columns" : "")};
+        seiche.record("water volume after 260 s, m3", water_volume(), volume, test::relative(1e-6), "volume balance: 4000 m3 and 40 m3 let in");
         EXPECT_NEAR(water_volume() / volume, 1.0, 1e-6) << water_volume() << " m3";
         swings[n] = swing(first_mode(), step);
         const double depth = volume / (Length * Width), long_wave = 2.0 * Length / std::sqrt(Gravity * depth);
+        seiche.record("period of the first mode, s", swings[n].period, long_wave, test::relative(0.02), "long-wave period 2 L / sqrt(g h)");
         EXPECT_NEAR(swings[n].period / long_wave, 1.0, 0.02) << swings[n].period << " s against " << long_wave << " s";
     }
     ASSERT_GT(swings[0].amplitude4, 0.02);
@@ -318,6 +323,9 @@ TEST(TransientSurface, FloodKeepsItsWaterAndDoesNotDependOnTheStep)
             double stored = 0.0;
             for (const auto& r : rows) stored += (r[1] - r[5]) * step;
             EXPECT_GT(stored, 2000.0);
+            const test::Validation flood{test::Topic::flood, "Flood 10 -> 30 -> 10 m3/s through a reach 1 km x 20 m, S = 4e-4, on the columns"};
+            flood.record("water stored in the reach, m3", water_volume() - start_volume, stored, test::relative(1e-3),
+                         "volume balance: inflow less outflow over the steps");
             EXPECT_NEAR((water_volume() - start_volume) / stored, 1.0, 1e-3) << water_volume() - start_volume << " m3 against " << stored << " m3";
         }
     }
@@ -348,6 +356,8 @@ TEST(TransientSurface, DownstreamLevelSeriesHoldsTheOutflowLevel)
     double worst = 0.0;
     for (const auto& r : timeo_rows())
         if (r[0] > 60.0) worst = std::max(worst, std::fabs(r[7] - (base + 0.3 * std::clamp((r[0] - 300.0) / 600.0, 0.0, 1.0))));
+    const test::Validation held{test::Topic::flood, "Flood through a reach 1 km x 20 m, outflow level from a series rising 0.3 m (F 209 1)"};
+    held.record("largest outflow level difference from the series, m", worst, 0.0, test::absolute(0.01), "the level series given");
     EXPECT_LT(worst, 0.01) << worst << " m";
 }
 
@@ -417,6 +427,8 @@ TEST(TransientSurface, FloodOnASteepReachTravelsAtTheKinematicCelerity)
     const double celerity = 6000.0 / (downstream.first - upstream.first);
     const double q = 0.5 * (upstream.second + downstream.second) / width;
     const double kinematic = 5.0 / 3.0 * q / wide_depth(q * width);
+    const test::Validation wave{test::Topic::flood, "Six-hour flood 30 -> 90 -> 30 m3/s over 10 km x 60 m, S = 3e-3, Strickler 30"};
+    wave.record("peak celerity between 2 km and 8 km, m/s", celerity, kinematic, test::relative(0.03), "kinematic wave dQ/dA = 5/3 U");
     EXPECT_NEAR(celerity / kinematic, 1.0, 0.03) << celerity << " m/s against " << kinematic << " m/s";
     EXPECT_GT(downstream.second, 0.995 * upstream.second);
     EXPECT_GT(upstream.second, 2.95 * base);

@@ -16,6 +16,7 @@
 #include "engine/state/state_grid.h"
 #include "engine/state/state_run.h"
 #include "tests/support/case_folder.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -59,6 +60,8 @@ int run_channel(const Channel& c)
 
 using test::converged;
 
+const test::Validation Uniform{test::Topic::turbulence, "Uniform channel 1 km x 20 m, 2 m deep, Q = 40 m3/s, Strickler 35, k-epsilon"};
+
 // Mean bed shear stress over the cross-section at node line i.
 double mean_bed_shear(int i)
 {
@@ -89,14 +92,19 @@ TEST(TurbulentChannel, UniformFlowFollowsTheRoughWallLogLaw)
     for (int k = 2; k <= znumber && centre_height(i, centre, k) < 0.2 * depth; ++k, ++checked) {
         const double z = centre_height(i, centre, k);
         const double log_law = std::log(30.0 * z / Xks[i][centre]) / 0.4;
+        Uniform.record("u / u* below a fifth of the depth, centre line", xvel[i][centre][k] / u_star, log_law, test::relative(0.10),
+                       "rough-wall log law ln(30 z / ks) / kappa");
         EXPECT_NEAR(xvel[i][centre][k] / u_star / log_law, 1.0, 0.10) << "k = " << k;
     }
     EXPECT_GE(checked, 4);
 
     // Bed shear stress against rho g R S, k at the bed against u*^2 / sqrt(C_mu).
+    Uniform.record("mean bed shear, N/m2", mean_bed_shear(i), rho_g_r_s, test::relative(0.15), "rho g R S, S from Manning-Strickler");
     EXPECT_NEAR(mean_bed_shear(i) / rho_g_r_s, 1.0, 0.15);
     double k_bed = 0.0;
     for (int j = 2; j <= ynumber; ++j) k_bed += kinen[i][j][2] / (ynumber - 1);
+    Uniform.record("k in the bed cells, m2/s2", k_bed, rho_g_r_s / 1000.0 / std::sqrt(0.09), test::relative(0.15),
+                   "equilibrium wall layer u*^2 / sqrt(C_mu)");
     EXPECT_NEAR(k_bed / (rho_g_r_s / 1000.0 / std::sqrt(0.09)), 1.0, 0.15);
 
     // A symmetric channel gives a symmetric flow.
@@ -116,6 +124,9 @@ TEST_P(OtherModel, GivesTheSameBedShear)
     c.extra += "F 24 " + std::to_string(GetParam()) + "\n";
     ASSERT_EQ(run_channel(c), 1);
     EXPECT_TRUE(converged());
+    const test::Validation model{test::Topic::turbulence, "Uniform channel 1 km x 20 m, 2 m deep, Q = 40 m3/s, turbulence model F 24 " +
+                                                              std::to_string(GetParam())};
+    model.record("mean bed shear, N/m2", mean_bed_shear(16), rho_g_r_s, test::relative(0.25), "rho g R S, S from Manning-Strickler");
     EXPECT_NEAR(mean_bed_shear(16) / rho_g_r_s, 1.0, 0.25);
 }
 
@@ -144,10 +155,12 @@ TEST(TurbulentChannel, ConvergesWithTheDefaultSettings)
     ASSERT_EQ(run_channel({11, 11, manning_slope(Radius), ""}), 1);
     EXPECT_TRUE(converged());
     // Every cross-section carries the inflow to the convergence criterion.
+    const test::Validation coarse{test::Topic::flow, "Uniform channel 1 km x 20 m on 100 m x 2 m cells, Q = 40 m3/s, default settings"};
     for (int i = 1; i <= xnumber; ++i) {
         double q = 0.0;
         for (int j = 2; j <= ynumber; ++j)
             for (int k = 2; k <= znumber; ++k) q += flow1[i][j][k] / 1000.0;
+        coarse.record("discharge of every cross-section, m3/s", q, Discharge, test::relative(ConvergenceCriteria), "continuity: the inflow");
         EXPECT_NEAR(q / Discharge, 1.0, ConvergenceCriteria) << "i = " << i;
     }
 }

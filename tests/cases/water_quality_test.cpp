@@ -24,6 +24,7 @@
 #include "engine/state/state_sediment.h"
 #include "engine/state/state_tables.h"
 #include "tests/support/case_folder.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -118,6 +119,8 @@ TEST(WaterQuality, TracerInAClosedBasinKeepsItsMass)
     prepare_basin("F 50 1\nG 17 4 5 2 3 2 4 0 1.0\n", 5);
     continue_basin("F 50 1\nF 34 100\n", 100, 10.0, 3);
     EXPECT_NEAR(stime, 1000.0, 1e-9);
+    const test::Validation tracer{test::Topic::water_quality, "Tracer released in a closed basin 20 m x 8 m x 2 m, 1000 s"};
+    tracer.record("tracer amount over the amount released", amount(0) / start_amount[0], 1.0, test::absolute(1e-9), "mass conservation");
     EXPECT_LT(std::fabs(amount(0) / start_amount[0] - 1.0), 1e-9);
     // It has spread through the basin: the far end holds a fair share.
     EXPECT_GT(comp[0][11][5][4], 0.2 * amount(0) / volume());
@@ -131,6 +134,10 @@ TEST(WaterQuality, FirstOrderDecayInABasinFollowsTheExponential)
     // k = 0.001 1/s for 1000 s: c = 2 exp(-1); implicit steps give 2 / 1.01^100.
     continue_basin("F 50 1\nQ 2 0 0 -0.001\n", 100, 10.0);
     const double c = amount(0) / volume();
+    const test::Validation decay{test::Topic::water_quality, "First-order decay k = 0.001 1/s in a basin, 100 steps of 10 s"};
+    decay.record("mean concentration after 1000 s, mg/l", c, 2.0 * std::exp(-1.0), test::relative(0.01), "exact solution c0 exp(-k t)");
+    decay.record("mean concentration after 1000 s against the implicit steps, mg/l", c, 2.0 * std::pow(1.01, -100), test::relative(1e-9),
+                 "implicit Euler of the rate law, c0 / (1 + k dt)^n");
     EXPECT_LT(std::fabs(c / (2.0 * std::exp(-1.0)) - 1.0), 0.01);
     EXPECT_LT(std::fabs(c / (2.0 * std::pow(1.01, -100)) - 1.0), 1e-9);
     EXPECT_LT(deviation(0, c), 1e-9);
@@ -161,6 +168,9 @@ TEST(WaterQuality, ReaerationRelaxesTowardsSaturationAtItsRate)
     // 2 m depth in seconds, so the deficit falls as exp(-0.00075 t).
     continue_basin("F 50 1\nF 34 1000\nQ 1002 0 0 0.003 8.0\n", 100, 10.0, 20);
     const double deficit = 8.0 - amount(0) / volume();
+    const test::Validation reaeration{test::Topic::water_quality, "Reaeration at 0.003 1/s towards saturation 8 in a mixed basin, 1000 s"};
+    reaeration.record("ln(initial deficit / deficit)", std::log(6.0 / deficit), 0.75, test::relative(0.01),
+                      "deficit decays as exp(-r t A_top / V), a quarter of the water at the surface");
     EXPECT_LT(std::fabs(std::log(6.0 / deficit) / 0.75 - 1.0), 0.01);
     EXPECT_GT(deficit, 0.0);
 }
@@ -177,6 +187,9 @@ TEST(WaterQuality, ProductReactionConsumesBothInItsRatio)
     double c0 = 1.0;
     for (int n = 0; n < 200; ++n) c0 = (-(1.0 + r * dt) + std::sqrt((1.0 + r * dt) * (1.0 + r * dt) + 8.0 * r * dt * c0)) / (4.0 * r * dt);
     const double v = volume();
+    const test::Validation product{test::Topic::water_quality, "Product reaction c0' = -r c0 c1, c1' = -2 r c0 c1 in a basin, 200 steps of 5 s"};
+    product.record("mean of the first component after 1000 s, mg/l", amount(0) / v, c0, test::relative(1e-9),
+                   "implicit steps of the rate law (exact 1 / (3 e^(rt) - 2) within 1 %)");
     EXPECT_LT(std::fabs(amount(0) / (c0 * v) - 1.0), 1e-9);
     EXPECT_LT(std::fabs(amount(1) / ((2.0 * c0 + 1.0) * v) - 1.0), 1e-9);
     EXPECT_LT(std::fabs((start_amount[1] - amount(1)) / (start_amount[0] - amount(0)) - 2.0), 1e-9);
@@ -210,6 +223,9 @@ TEST(WaterQuality, SteadyDecayAlongAPlugFlowConvergesToTheExponential)
 {
     test::CaseFolder folder;
     const double coarse = decay_error(41), fine = decay_error(81);
+    const test::Validation plug{test::Topic::water_quality, "Steady decay k = 0.001 1/s along a plug flow of 1/3 m/s, 400 m, cells of 10 m and 5 m"};
+    plug.record("error on 10 m cells over the error on 5 m cells", coarse / fine, 2.0, test::absolute(0.05),
+                "exact exp(-k x / U); first-order upwind halves its error with the cell");
     // First order in dx: 1.45 % with 10 m cells, half that with 5 m cells.
     EXPECT_NEAR(coarse, 0.0145, 0.0005);
     EXPECT_NEAR(coarse / fine, 2.0, 0.05);
@@ -224,6 +240,9 @@ TEST(WaterQuality, SteadyChannelCarriesTheInflowValueAndPlotsIt)
     // The surface stays where the start-up put it (no surface moves), which keeps the case short.
     ASSERT_EQ(run(test::read_file("control") + "K 1 2000 100000\nF 50 1\nG 17 1 1 2 21 2 12 0 2.5\nG 24 1 q 0 0\nF 2 WQM\n"), 1);
     EXPECT_NE(test::log_text().find("Components converged after"), std::string::npos);
+    const test::Validation carried{test::Topic::water_quality, "Straight channel example with an inflow value of 2.5", "straight_channel"};
+    carried.record("largest relative deviation from the inflow value", deviation(0, 2.5), 0.0, test::absolute(1e-5),
+                   "steady transport without sources carries the inflow value");
     EXPECT_LT(deviation(0, 2.5), 1e-5);
     // Every plot point, the bed, the banks and the outlet included.
     const std::string vtk = test::read_file("ParaView3.vtk");

@@ -15,6 +15,7 @@
 #include "engine/state/state_turbulence.h"
 #include "tests/support/case_folder.h"
 #include "tests/support/grids.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -45,11 +46,15 @@ TEST(BedConcentration, VanRijnReferenceConcentrationAndBedLoad)
     test::CaseFolder folder;
     river_column(1, 0.0002, 0.02, 1.0);
     concRijn();
+    const test::Validation column{test::Topic::sediment, "Sand column 2 m deep, d = 0.2 mm, tau = 1 N/m2, U = 1 m/s"};
+    column.record("reference concentration", bed(), 1.2135397428e-04, test::relative(1e-6), "van Rijn 0.015 d T^1.5 / (a D*^0.3), worked by hand");
     EXPECT_NEAR(bed() / 1.2135397428e-04, 1.0, 1e-6);  // 0.015 d T^1.5 / (a D*^0.3)
     EXPECT_EQ(conc[1][1][3][0], bed());                 // the inflow row too
 
     BedLoadFlag = 1;  // 0.053 sqrt(1.65 g) d^1.5 T^2.1 / (D*^0.3 |u| 2a)
     concRijn();
+    column.record("bed-load concentration over the bed cell", bed(), 3.4191808399e-05, test::relative(1e-6),
+                  "van Rijn bed load 0.053 sqrt((s - 1) g) d^1.5 T^2.1 / D*^0.3, worked by hand");
     EXPECT_NEAR(bed() / 3.4191808399e-05, 1.0, 1e-6);
     BedLoadFlag = 2;
     concRijn();
@@ -160,6 +165,10 @@ TEST(BedConcentration, TotalLoadFormulasOnASandRiver)
     for (int n = 0; n < 3; ++n) {
         SedimentFormula = formula[n];
         concEngelund();
+        const char* const names[] = {"Ackers-White", "Shen-Hung", "Yang"};
+        const test::Validation river{test::Topic::sediment, std::string("Sand river column 2 m deep, d = 0.3 mm, tau = 3 N/m2, ") + names[n]};
+        river.record("bed concentration of the total-load formula", bed(), expected[n], test::relative(1e-6),
+                     "the published total-load formula over the Rouse flux, worked by hand");
         EXPECT_NEAR(bed() / expected[n], 1.0, 1e-6) << formula[n];
     }
 }

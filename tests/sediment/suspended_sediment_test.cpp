@@ -20,6 +20,7 @@
 #include "engine/state/state_sediment.h"
 #include "tests/support/case_folder.h"
 #include "tests/support/grids.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -57,10 +58,14 @@ TEST(SuspendedSediment, OneColumnEquilibriumFollowsTheExponential)
     suspsed();
     for (int l = 1; l <= 2; ++l) {
         const double P = fall[l] * 0.1 / gamma, A = std::pow(1.0 - 0.1 * P, 5);
+        const test::Validation column{test::Topic::sediment, std::string("Still water column of 20 cells of 0.1 m, diffusivity 0.01 m2/s, w = ") +
+                                                                 (l == 1 ? "0.05 m/s" : "0.2 m/s")};
         for (int k = 2; k < znumber; ++k) {
             const double ratio = conc[l][2][2][k + 1] / conc[l][2][2][k];
             EXPECT_NEAR(ratio, A / (A + P), 1e-12) << "size " << l << " k " << k;
             // The power law's own error: 0.15 % at P = 0.5, 4 % at P = 2.
+            column.record("concentration ratio of neighbouring cells", ratio, std::exp(-P), test::relative(P < 1 ? 0.002 : 0.045),
+                          "exact equilibrium exp(-w dz / G) of settling and constant diffusion");
             EXPECT_NEAR(ratio / std::exp(-P), 1.0, P < 1 ? 0.002 : 0.045);
         }
         EXPECT_DOUBLE_EQ(conc[l][2][2][2], 0.01);

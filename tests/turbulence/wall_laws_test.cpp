@@ -14,6 +14,7 @@
 #include "engine/turbulence/wall_laws.h"
 #include "tests/support/case_folder.h"
 #include "tests/support/grids.h"
+#include "tests/support/validation_record.h"
 
 namespace zefra {
 namespace {
@@ -74,6 +75,9 @@ TEST(WallLaws, LogLawFrictionOnTheBedCell)
     xvel.fill(1.0);
     solve_equation(wallall, 1);
     const double e = std::log(30.0 * 0.1 / 0.05) / 0.4;
+    const test::Validation bed{test::Topic::turbulence, "Bed cell 0.2 m high, ks = 0.05 m, k = 0.01 m2/s2, u = 1 m/s"};
+    bed.record("friction coefficient of the bed cell, kg/s", wap[3][3][2], 1000.0 * U_star * BedArea / e, test::absolute(1e-9),
+               "rough-wall log law: rho u* A / (ln(30 z / ks) / kappa), u* = C_mu^0.25 k^0.5");
     EXPECT_NEAR(wap[3][3][2], 1000.0 * U_star * BedArea / e, 1e-9);
     EXPECT_NEAR(source[3][3][2], 0.0, 1e-12);  // the flow runs along the bed
     EXPECT_EQ(wap[3][3][3], 0.0);              // no wall, no friction
