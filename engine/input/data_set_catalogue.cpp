@@ -498,7 +498,10 @@ std::vector<Entry> k_p_w_entries()
          per_equation("scheme", "", zeros, "<= 20"), "Input error for K 6 in control", "K 6 0 0 0 0 0 0", {}},
         {'K', 8, "A switch of the continuity check." KEPT, {letter("switch", "N", "")}, "", "K 8 N", {}},
         {'K', 9, "Pressure coupling: Y the SIMPLE method, any other letter SIMPLEC.", {letter("SIMPLE", "Y", "")}, "", "K 9 Y", {}},
-        {'K', 10, "Linear solver: Y point Gauss-Seidel, any other letter line-by-line TDMA.", {letter("Gauss-Seidel", "Y", "")}, "", "K 10 Y", {}},
+        {'K', 10,
+         "Linear solver: Y point Gauss-Seidel, any other letter line-by-line TDMA (N). The line solver converges rivers with shallow banks, "
+         "floodplains or thin cells in far fewer iterations.",
+         {letter("solver (Y point, N line)", "Y", "")}, "", "K 10 N", {}},
         {'P', 2, "Scales and shifts of a graphical host's plots." KEPT,
          {real("x scale", "", "1", ""), real("y scale", "", "1", ""), real("z scale", "", "1", ""), real("x shift", "", "0", ""),
           real("y shift", "", "0.25", "")},

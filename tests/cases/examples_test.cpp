@@ -183,37 +183,75 @@ std::vector<double> residuals(const std::string& log, int n)
     return r;
 }
 
-// The river with dry banks needs a few thousand iterations: here its first
-// hundred, enough for the start-up figures its README quotes and a flow whose
-// residuals fall.  By hand: the minimum depth is 1.5 % of the 800 m centre
-// line over 81 node lines, 0.148 m; at the outflow (water level 100.82 m)
-// the floodplain, 2 m above the bottom at 99.32 m, is dug down to
-// 100.672 m, by 0.648 m; in every section the three floodplain nodes and
-// the highest bank node (1.6 m above the bottom, 0.12 m under the water at
-// the inflow) on either side are lowered: 8 x 81 = 648 nodes.
-TEST(Examples, RiverWithDryBanksStarts)
+// The river with dry banks, as its folder holds it: the start-up figures its
+// README quotes, then the flow with its free surface on the line solver.  By
+// hand: the minimum depth is 1.5 % of the 800 m centre line over 81 node
+// lines, 0.148 m; at the outflow (water level 100.82 m) the floodplain, 2 m
+// above the bottom at 99.32 m, is dug down to 100.672 m, by 0.648 m; in
+// every section the three floodplain nodes and the highest bank node (1.6 m
+// above the bottom, 0.12 m under the water at the inflow) on either side are
+// lowered: 8 x 81 = 648 nodes.  The flow: 53 m3/s through every section; 1.5
+// m is the normal depth of the channel (Strickler 40, slope 0.85 per mille),
+// which the 3D flow, meeting the bed with a little less resistance than the
+// Manning formula, undercuts by a few per cent upstream of the held
+// outflow level.
+TEST(Examples, RiverWithDryBanksConvergesWithItsFreeSurface)
 {
     ZEFRA_HEAVY_CASE();
     test::CaseFolder folder;
     const std::string source = std::string(ZEFRA_SOURCE_DIR) + "/examples/meander_banks/";
-    std::filesystem::copy_file(source + "koordina", "koordina");
-    test::write_file("control", test::read_file(source + "control") + "K 1 100 50000\n");
+    for (const char* file : {"control", "koordina"}) std::filesystem::copy_file(source + file, file);
     EXPECT_EQ(test::run_executable("", nullptr), 1);
     const std::string log = test::log_text();
     EXPECT_NE(log.find("Minimum depth 0.148 m (1.5 % of the mean cell length; F 23 sets it): 648 of 2025 bed nodes lowered to give their "
                        "columns that depth, the most by 0.648 m at node (81,1)\n"),
               std::string::npos);
-    // From iteration 10 (when the start-up field has been stirred) to 100
-    // every residual at least halves, and the largest falls fivefold.
-    const std::vector<double> first = residuals(log, 10), last = residuals(log, 100);
-    ASSERT_EQ(first.size(), 6u) << log;
-    ASSERT_EQ(last.size(), 6u) << log;
-    for (int e = 0; e < 6; ++e) EXPECT_LT(last[e], 0.5 * first[e]) << "equation " << e + 1;
-    EXPECT_LT(*std::max_element(last.begin(), last.end()), 0.2 * *std::max_element(first.begin(), first.end()));
+    long iterations = 0;
+    ASSERT_EQ(std::sscanf(test::last_stderr_line().c_str(), "zefra: W converged at iteration %ld", &iterations), 1) << test::last_stderr_line();
+    EXPECT_LE(iterations, 300) << "its README: 252";
+    EXPECT_NE(log.find("Surface not updated, Convergence = "), std::string::npos) << "the surface has settled";
     ASSERT_TRUE(test::file_exists("ParaView3.vtk"));
     EXPECT_NE(test::read_file("ParaView3.vtk").find("DIMENSIONS 82 26 10\n"), std::string::npos);
+    // sections.csv: i, discharge, mean level and deepest water of each section.
+    std::istringstream table(test::read_file("sections.csv"));
+    std::string row;
+    std::getline(table, row);
+    std::vector<double> level(82), deepest(82);
+    int rows = 0;
+    while (std::getline(table, row)) {
+        double time, x, q, low, mean, high, deep;
+        int i;
+        ASSERT_EQ(std::sscanf(row.c_str(), "%lf,%d,%lf,%lf,%lf,%lf,%lf,%lf", &time, &i, &x, &q, &low, &mean, &high, &deep), 8) << row;
+        EXPECT_NEAR(q, 53.0, 53.0 * 1e-3) << row;
+        level[i] = mean, deepest[i] = deep;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 81);
+    EXPECT_NEAR(deepest[81], 1.5, 0.02) << "the outflow level is held";
+    for (int i : {1, 41}) {
+        EXPECT_LT(deepest[i], 1.5) << i;
+        EXPECT_GT(deepest[i], 0.96 * 1.5) << i;
+    }
+    // The README: the surface falls 0.635 m along the reach (0.79 per mille;
+    // the start-up's backwater levels fell 0.905 m).
+    EXPECT_NEAR(level[1] - level[81], 0.635, 0.01);
 }
 
+
+// The README shows the input check of the meander as the check prints it.
+TEST(Examples, TheReadmeShowsTheCheckOfTheMeanderAsItIs)
+{
+    test::CaseFolder folder;
+    const std::string source = std::string(ZEFRA_SOURCE_DIR) + "/examples/meander_banks/";
+    for (const char* file : {"control", "koordina"}) std::filesystem::copy_file(source + file, file);
+    std::string report;
+    ASSERT_EQ(test::run_executable("--check", &report), 0);
+    std::string indented;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) indented += "    " + line + "\n";
+    const std::string readme = test::read_file(std::string(ZEFRA_SOURCE_DIR) + "/README.md");
+    EXPECT_NE(readme.find("For `examples/meander_banks`:\n\n" + indented + "\n"), std::string::npos) << indented;
+}
 
 // The same river with every relaxation factor raised comes apart within a few
 // iterations.  The line after "Solution diverged" names the equation of the
