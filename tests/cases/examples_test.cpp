@@ -16,7 +16,26 @@
 namespace zefra {
 namespace {
 
-void expect_example_converges(const std::string& name, const std::string& dimensions, const std::string& plot = "ParaView3.vtk")
+// The quick-look picture of the finished case in the current folder, made by
+// tools/quicklook.py and checked by tests/tools/check_quicklook.py with
+// `arguments` (the plan panels the case has, its blocks); skipped where
+// python3 lacks numpy or matplotlib.
+void expect_quicklook(const std::string& arguments)
+{
+#ifdef ZEFRA_PYTHON
+    static const bool usable = std::system("'" ZEFRA_PYTHON "' -c 'import numpy, matplotlib' >/dev/null 2>&1") == 0;
+    if (usable) {
+        const int status =
+            std::system(("'" ZEFRA_PYTHON "' '" ZEFRA_SOURCE_DIR "/tests/tools/check_quicklook.py' . " + arguments + " >quicklook.out 2>&1").c_str());
+        EXPECT_EQ(status, 0) << test::read_file("quicklook.out");
+        return;
+    }
+#endif
+    GTEST_SKIP() << "the quick-look picture needs python3 with numpy and matplotlib";
+}
+
+void expect_example_converges(const std::string& name, const std::string& dimensions, const std::string& quicklook,
+                              const std::string& plot = "ParaView3.vtk")
 {
     test::CaseFolder folder;
     for (const char* file : {"control", "koordina"})
@@ -25,18 +44,19 @@ void expect_example_converges(const std::string& name, const std::string& dimens
     EXPECT_TRUE(test::log_ends_with("Solution converged\n")) << test::log_text();
     ASSERT_TRUE(test::file_exists(plot));
     EXPECT_NE(test::read_file(plot).find(dimensions), std::string::npos);
+    expect_quicklook(quicklook);
 }
 
 TEST(Examples, StraightChannelConverges)
 {
     ZEFRA_HEAVY_CASE();
-    expect_example_converges("straight_channel", "DIMENSIONS 22 22 13\n");
+    expect_example_converges("straight_channel", "DIMENSIONS 22 22 13\n", "--panels 'speed,depth,bed shear'");
 }
 
 TEST(Examples, BendConverges)
 {
     ZEFRA_HEAVY_CASE();
-    expect_example_converges("bend90", "DIMENSIONS 32 22 12\n");
+    expect_example_converges("bend90", "DIMENSIONS 32 22 12\n", "--panels 'speed,depth,bed shear'");
 }
 
 // The second-order upwind scheme for momentum (K 6: the fifth entry chooses
@@ -75,11 +95,15 @@ TEST(Examples, FloodReachGivesTheOutflowPeakOfItsReadme)
     // README: 19.9 m3/s at 27.2 min (the largest step at 1630 s).
     EXPECT_NEAR(peak, 19.94, 0.01);
     EXPECT_NEAR(when, 1630.0, 2.0);
+    // The depth-averaged reach after the flood, from its two-layer plot file.
+    ASSERT_TRUE(test::file_exists("ParaView2.vtk"));
+    expect_quicklook("--panels 'speed,depth,bed shear'");
 }
 
 TEST(Examples, SideBranchConverges)
 {
-    expect_example_converges("side_branch", "DIMENSIONS 50 12 9\n");
+    // The river and the canal on one plan map; no bed shear among its plot variables.
+    expect_example_converges("side_branch", "DIMENSIONS 50 12 9\n", "--panels speed,depth --blocks 2");
 }
 
 TEST(Examples, TracerInTheBendConvergesAndIsPlotted)
@@ -96,12 +120,13 @@ TEST(Examples, TracerInTheBendConvergesAndIsPlotted)
     const std::string vtk = test::read_file("ParaView3.vtk");
     EXPECT_NE(vtk.find("SCALARS Water_Quality_0 float\n"), std::string::npos);
     EXPECT_NE(vtk.find("SCALARS Water_Quality_1 float\n"), std::string::npos);
+    expect_quicklook("--panels speed,depth");
 }
 
 TEST(Examples, DepthAveragedMeanderConverges)
 {
     ZEFRA_HEAVY_CASE();
-    expect_example_converges("meander_2d", "DIMENSIONS 242 22 2\n", "ParaView2.vtk");
+    expect_example_converges("meander_2d", "DIMENSIONS 242 22 2\n", "--panels 'speed,depth,bed shear'", "ParaView2.vtk");
 }
 
 TEST(Examples, TrenchFillsAndMovesDownstream)
@@ -163,6 +188,9 @@ TEST(Examples, TrenchFillsAndMovesDownstream)
     EXPECT_GT(upstream, 1.0);
     EXPECT_LT(downstream, -0.5);
     EXPECT_NE(log.find(" columns would give more sediment in the step of "), std::string::npos);
+    // The last of the series and koordina.new against koordina: the trench
+    // filled at its upstream side, scoured below.
+    expect_quicklook("--panels 'speed,depth,bed change' --eroded-and-deposited");
 }
 
 // The six residuals of the "Iter:" line of iteration n (empty when missing).
@@ -206,6 +234,7 @@ TEST(Examples, RiverWithDryBanksStarts)
     EXPECT_LT(*std::max_element(last.begin(), last.end()), 0.2 * *std::max_element(first.begin(), first.end()));
     ASSERT_TRUE(test::file_exists("ParaView3.vtk"));
     EXPECT_NE(test::read_file("ParaView3.vtk").find("DIMENSIONS 82 26 10\n"), std::string::npos);
+    expect_quicklook("--panels 'speed,depth,bed shear'");
 }
 
 
