@@ -48,6 +48,9 @@ DEFAULT_DPI = 80
 # Colour maps in steps: values read off the colour bar, and pictures that
 # compress to a size a README can carry.
 COLOUR_STEPS = 24
+# The frame of a panel, inches: room for the title above, the axis label
+# below, the tick labels left, the colour bar and its label right.
+TITLE_IN, ABOVE_IN, BELOW_IN, LEFT_IN, RIGHT_IN = 0.55, 0.3, 0.5, 0.75, 1.2
 # Line colours that the picture uses only for these lines (a test finds them
 # by colour in the long profile).
 ARROW_PX = 26
@@ -409,7 +412,7 @@ def draw_field(ax, meshes, label, cmap, symmetric=False):
     shown = None
     for x, y, v in meshes:
         shown = ax.pcolormesh(quad_corners(x), quad_corners(y), np.nan_to_num(v), shading="flat", cmap=plt.get_cmap(cmap, COLOUR_STEPS), vmin=low, vmax=high, rasterized=True)
-    bar = ax.figure.colorbar(shown, ax=ax, fraction=0.04, pad=0.01)
+    bar = ax.figure.colorbar(shown, cax=ax.bar_axes)
     bar.set_label(label, fontsize=8)
     bar.ax.tick_params(labelsize=7)
 
@@ -472,10 +475,11 @@ def cross_section(ax, block, column, speed_label):
         speed = np.hypot(block.vectors[:, :, column, 0], block.vectors[:, :, column, 1])
         if block.nz > 2:
             mesh = ax.pcolormesh(np.broadcast_to(s, z.shape), z, speed, shading="gouraud", cmap=plt.get_cmap("viridis", COLOUR_STEPS), rasterized=True)
-            bar = ax.figure.colorbar(mesh, ax=ax, fraction=0.05, pad=0.01)
+            bar = ax.figure.colorbar(mesh, cax=ax.bar_axes)
             bar.set_label("horizontal speed (m/s)", fontsize=8)
             bar.ax.tick_params(labelsize=7)
         else:
+            ax.bar_axes.set_visible(False)
             ax.fill_between(s, bed, surface, color="#c6dbef", lw=0)
             twin = ax.twinx()
             twin.plot(s, speed[-1], color="black", lw=1.2)
@@ -491,6 +495,34 @@ def cross_section(ax, block, column, speed_label):
     ax.set_title("Cross-section at cell column i = %d" % (column + 1), fontsize=9)
     ax.legend(fontsize=7, loc="upper right")
     ax.tick_params(labelsize=8)
+
+
+def lay_out(rows, wide):
+    """The figure and its axes, by name, for rows of (height in inches,
+    names): a panel alone in its row of a wide layout spans the width; every
+    panel but the long profile has the place of a colour bar (`bar_axes`) at
+    its right."""
+    width, height = FIGURE_WIDTH_IN, TITLE_IN + sum(h for h, _ in rows) + 0.1
+    fig = plt.figure(figsize=(width, height))
+    axes = {}
+    top = height - TITLE_IN
+    for row_height, names in rows:
+        bottom = top - row_height
+        for c, name in enumerate(names):
+            full = len(names) == 1 and (wide or name == "notes")
+            x0, span = (0.0, width) if full else (c * width / 2, width / 2)
+            if name == "notes":
+                ax = fig.add_axes([(x0 + 0.2) / width, bottom / height, (span - 0.4) / width, (row_height - 0.05) / height])
+                ax.set_axis_off()
+            else:
+                right = 0.35 if name == "long profile" else RIGHT_IN
+                box = [x0 + LEFT_IN, bottom + BELOW_IN, span - LEFT_IN - right, row_height - ABOVE_IN - BELOW_IN]
+                ax = fig.add_axes([box[0] / width, box[1] / height, box[2] / width, box[3] / height])
+                if name != "long profile":
+                    ax.bar_axes = fig.add_axes([(box[0] + box[2] + 0.12) / width, box[1] / height, 0.14 / width, box[3] / height])
+            axes[name] = ax
+        top = bottom
+    return fig, axes
 
 
 def make_picture(folder, column=None, out=None, dpi=DEFAULT_DPI):
@@ -573,25 +605,19 @@ def make_picture(folder, column=None, out=None, dpi=DEFAULT_DPI):
     extent = plan_extent(blocks)
     span_x, span_y = 1.04 * (extent[1] - extent[0]), 1.04 * (extent[3] - extent[2])
     wide = span_y < 0.45 * span_x
-    plan_w = FIGURE_WIDTH_IN - 1.7 if wide else FIGURE_WIDTH_IN / 2 - 1.5
+    plan_w = (FIGURE_WIDTH_IN if wide else FIGURE_WIDTH_IN / 2) - LEFT_IN - RIGHT_IN
     plan_h = float(np.clip(plan_w * span_y / max(span_x, 1e-9), 1.3 if wide else 2.6, 3.6 if wide else 5.5))
     pixels_per_m = dpi * min(plan_w / max(span_x, 1e-9), plan_h / max(span_y, 1e-9))
     per_row = 1 if wide else 2
-    rows = [(plan_h + 0.9, plans[r:r + per_row]) for r in range(0, len(plans), per_row)]
-    rows.append((3.4, ["long profile", "cross-section"]))
+    rows = [(plan_h + ABOVE_IN + BELOW_IN, plans[r:r + per_row]) for r in range(0, len(plans), per_row)]
+    rows.append((2.6 + ABOVE_IN + BELOW_IN, ["long profile", "cross-section"]))
     if notes:
         if not wide and len(plans) % 2 == 1:
             rows[len(plans) // 2][1].append("notes")
         else:
-            rows.append((0.22 * len(notes) + 0.15, ["notes"]))
-    fig = plt.figure(figsize=(FIGURE_WIDTH_IN, sum(h for h, _ in rows) + 0.7), layout="constrained")
-    grid = fig.add_gridspec(len(rows), 2, height_ratios=[h for h, _ in rows])
+            rows.append((0.2 * len(notes) + 0.1, ["notes"]))
+    fig, axes = lay_out(rows, wide)
     fig.suptitle("%s — %s\n%s" % (os.path.basename(folder), title, source), fontsize=10)
-    axes = {}
-    for r, (_, names) in enumerate(rows):
-        for c, name in enumerate(names):
-            full = len(names) == 1 and (wide or name == "notes")
-            axes[name] = fig.add_subplot(grid[r, :] if full else grid[r, c])
 
     plan_x = [b.points[0, ..., 0] for b in blocks]
     plan_y = [b.points[0, ..., 1] for b in blocks]
@@ -626,7 +652,6 @@ def make_picture(folder, column=None, out=None, dpi=DEFAULT_DPI):
         axes["long profile"].set_axis_off()
     cross_section(axes["cross-section"], main_block, column, speeds[0][3] if have_speed else "speed")
     if notes:
-        axes["notes"].set_axis_off()
         axes["notes"].text(0.0, 1.0, "\n".join("Not shown: " + n for n in notes), va="top", fontsize=8, transform=axes["notes"].transAxes)
 
     # One drawing gives both the pixels and the places of the panels in them.
