@@ -5,8 +5,9 @@
 
 The picture `quicklook.png` (written to the case folder, or to DIR) holds
   - plan maps, north up with equal axes: the depth-averaged speed with
-    arrows, the depth, the bed shear and the bed change (when the case has
-    one); every block of a multi-block grid on the same map;
+    arrows, the depth, the bed shear, the bed change (when the case has
+    one) and the first two water-quality components among the plot
+    variables; every block of a multi-block grid on the same map;
   - the long profile of bed and water level along the river, from the
     section table `sections.csv`;
   - a cross-section at cell column N (between node lines N-1 and N; default
@@ -162,6 +163,8 @@ def read_vtk(path):
     return Block(path, title, dims, points, scalars, vectors)
 
 
+QUALITY = re.compile(r"^Water_Quality_(\d+)$")
+MAX_COMPONENTS = 2
 SERIES = re.compile(r"^(pav[23]_)(\d+)\.vtk$")
 
 
@@ -293,12 +296,7 @@ def plan_speed(block):
         return None
     uv = block.vectors[..., :2]
     if block.nz > 2:
-        w = np.clip(cell_thickness(block), 0.0, None)
-        total = np.maximum(w.sum(axis=0), 1e-12)
-        inner = uv[1:block.nz - 1]
-        u = (inner[..., 0] * w).sum(axis=0) / total
-        v = (inner[..., 1] * w).sum(axis=0) / total
-        speed = (np.hypot(inner[..., 0], inner[..., 1]) * w).sum(axis=0) / total
+        u, v, speed = (column_mean(block, a)[0] for a in (uv[..., 0], uv[..., 1], np.hypot(uv[..., 0], uv[..., 1])))
         if "Depth-averaged_velocity" in block.scalars:
             speed = block.scalars["Depth-averaged_velocity"][0]
         return speed, u, v, "depth-averaged speed"
@@ -307,6 +305,16 @@ def plan_speed(block):
     if np.allclose(uv[0], uv[-1], rtol=1e-4, atol=1e-6):
         return np.hypot(uv[0, ..., 0], uv[0, ..., 1]), uv[0, ..., 0], uv[0, ..., 1], "depth-averaged speed"
     return np.hypot(uv[-1, ..., 0], uv[-1, ..., 1]), uv[-1, ..., 0], uv[-1, ..., 1], "speed of the top cell"
+
+
+def column_mean(block, values):
+    """(plan array, whether it is a depth average) of a cell quantity given on
+    the points [layer, j, i]: the mean over the column's cells weighted by
+    their heights in a 3D file, the top cell in a file of bed and surface."""
+    if block.nz > 2:
+        w = np.clip(cell_thickness(block), 0.0, None)
+        return (values[1:block.nz - 1] * w).sum(axis=0) / np.maximum(w.sum(axis=0), 1e-12), True
+    return values[-1], False
 
 
 def depth(block):
@@ -599,6 +607,9 @@ def make_picture(folder, column=None, out=None, dpi=DEFAULT_DPI):
         plans.append("bed shear")
     if change_label is not None:
         plans.append("bed change")
+    components = sorted(int(m.group(1)) for name in first.scalars for m in [QUALITY.match(name)] if m)
+    components = [c for c in components if all("Water_Quality_%d" % c in b.scalars for b in blocks)][:MAX_COMPONENTS]
+    plans += ["quality %d" % c for c in components]
 
     # A long river gets plan maps the width of the picture, one under the
     # other; a compact one two maps a row.
@@ -643,6 +654,13 @@ def make_picture(folder, column=None, out=None, dpi=DEFAULT_DPI):
             meshes = [(inner(x), inner(y), inner(b.scalars["Bed_movement"][0])) for x, y, b in zip(plan_x, plan_y, blocks)]
         draw_field(ax, meshes, change_label, "RdBu", symmetric=True)
         ax.set_title("Bed change: blue deposition, red erosion (m)", fontsize=9)
+    for c in components:
+        ax = axes["quality %d" % c]
+        name = "Water_Quality_%d" % c
+        averaged = [column_mean(b, b.scalars[name]) for b in blocks]
+        where = "depth-averaged" if averaged[0][1] else "in the top cell"
+        draw_field(ax, [(x, y, a) for x, y, (a, _) in zip(plan_x, plan_y, averaged)], "component %d (units of its G 17 inflow)" % c, "YlOrRd")
+        ax.set_title("Water-quality component %d, %s" % (c, where), fontsize=9)
     for name in plans:
         plan_axes(axes[name], extent)
 

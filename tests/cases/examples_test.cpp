@@ -120,7 +120,7 @@ TEST(Examples, TracerInTheBendConvergesAndIsPlotted)
     const std::string vtk = test::read_file("ParaView3.vtk");
     EXPECT_NE(vtk.find("SCALARS Water_Quality_0 float\n"), std::string::npos);
     EXPECT_NE(vtk.find("SCALARS Water_Quality_1 float\n"), std::string::npos);
-    expect_quicklook("--panels speed,depth");
+    expect_quicklook("--panels 'speed,depth,quality 0,quality 1'");
 }
 
 TEST(Examples, DepthAveragedMeanderConverges)
