@@ -218,7 +218,8 @@ def read_control(folder):
 
 
 def read_sections(folder):
-    """The rows of the last write of `sections.csv`, as a dict of columns."""
+    """The rows of the last write of `sections.csv`, as a dict of columns;
+    the time only when the file holds a series of writes."""
     path = os.path.join(folder, "sections.csv")
     if not os.path.isfile(path):
         return None
@@ -235,7 +236,13 @@ def read_sections(folder):
         values = np.array([[float(v) for v in row] for row in rows[first:]])
     except ValueError:
         raise CaseError("%s holds a value that is not a number" % path)
-    return {name: values[:, c] for c, name in enumerate(header) if c < values.shape[1]}
+    columns = {name: values[:, c] for c, name in enumerate(header) if c < values.shape[1]}
+    # A transient run appends a write every step, whose time is that of the
+    # flow; a steady run writes the file once, with the time of its last
+    # bed step, which says nothing of the picture.
+    if first == 0:
+        columns.pop("time_s", None)
+    return columns
 
 
 def read_nodes(path):

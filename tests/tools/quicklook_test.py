@@ -198,6 +198,10 @@ def check_sections(folder):
     close(sections["time_s"], [20, 20, 20], 0.0, "times of the last write")
     close(sections["level_mean_m"], [102.0] * 3, 0.0, "levels of the last write")
     close(sections["x_m"], [0.0, 10.0, 20.0], 0.0, "x of the last write")
+    with open("sections.csv", "w") as f:
+        f.write(header + "1591.38,1,0,10,101,101,101,1.5,1.2,0.5,0.1,101.01,2.0\n2,2,10,10,101,101,101,1.5,1.2,0.5,0.1,101.01,2.0\n")
+    sections = quicklook.read_sections(folder)
+    check("time_s" not in sections and len(sections["x_m"]) == 2, "a single write gives %s" % sorted(sections))
 
 
 def check_refusals(folder, source):
