@@ -34,29 +34,37 @@ void expect_quicklook(const std::string& arguments)
     GTEST_SKIP() << "the quick-look picture needs python3 with numpy and matplotlib";
 }
 
-void expect_example_converges(const std::string& name, const std::string& dimensions, const std::string& quicklook,
-                              const std::string& plot = "ParaView3.vtk")
+// The checks of the quick-look picture of an example: the plan panels it has
+// and its blocks.
+std::string quicklook_checks(const std::string& name)
+{
+    // The river and the canal on one plan map; no bed shear among its plot variables.
+    if (name == "side_branch") return "--panels speed,depth --blocks 2";
+    return "--panels 'speed,depth,bed shear'";
+}
+
+void expect_example_converges(const std::string& name, const std::string& dimensions, const std::string& plot = "ParaView3.vtk")
 {
     test::CaseFolder folder;
     for (const char* file : {"control", "koordina"})
         std::filesystem::copy_file(std::string(ZEFRA_SOURCE_DIR) + "/examples/" + name + "/" + file, file);
     EXPECT_EQ(test::run_executable("", nullptr), 1);
     EXPECT_TRUE(test::log_ends_with("Solution converged\n")) << test::log_text();
+    expect_quicklook(quicklook_checks(name));
     ASSERT_TRUE(test::file_exists(plot));
     EXPECT_NE(test::read_file(plot).find(dimensions), std::string::npos);
-    expect_quicklook(quicklook);
 }
 
 TEST(Examples, StraightChannelConverges)
 {
     ZEFRA_HEAVY_CASE();
-    expect_example_converges("straight_channel", "DIMENSIONS 22 22 13\n", "--panels 'speed,depth,bed shear'");
+    expect_example_converges("straight_channel", "DIMENSIONS 22 22 13\n");
 }
 
 TEST(Examples, BendConverges)
 {
     ZEFRA_HEAVY_CASE();
-    expect_example_converges("bend90", "DIMENSIONS 32 22 12\n", "--panels 'speed,depth,bed shear'");
+    expect_example_converges("bend90", "DIMENSIONS 32 22 12\n");
 }
 
 // The second-order upwind scheme for momentum (K 6: the fifth entry chooses
@@ -102,8 +110,7 @@ TEST(Examples, FloodReachGivesTheOutflowPeakOfItsReadme)
 
 TEST(Examples, SideBranchConverges)
 {
-    // The river and the canal on one plan map; no bed shear among its plot variables.
-    expect_example_converges("side_branch", "DIMENSIONS 50 12 9\n", "--panels speed,depth --blocks 2");
+    expect_example_converges("side_branch", "DIMENSIONS 50 12 9\n");
 }
 
 TEST(Examples, TracerInTheBendConvergesAndIsPlotted)
@@ -126,7 +133,7 @@ TEST(Examples, TracerInTheBendConvergesAndIsPlotted)
 TEST(Examples, DepthAveragedMeanderConverges)
 {
     ZEFRA_HEAVY_CASE();
-    expect_example_converges("meander_2d", "DIMENSIONS 242 22 2\n", "--panels 'speed,depth,bed shear'", "ParaView2.vtk");
+    expect_example_converges("meander_2d", "DIMENSIONS 242 22 2\n", "ParaView2.vtk");
 }
 
 TEST(Examples, TrenchFillsAndMovesDownstream)
