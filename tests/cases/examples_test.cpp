@@ -13,7 +13,6 @@
 
 #include "tests/support/case_folder.h"
 
-namespace zefra {
 namespace {
 
 // The quick-look picture of the finished case in the current folder, made by
@@ -27,7 +26,7 @@ void expect_quicklook(const std::string& arguments)
     if (usable) {
         const int status =
             std::system(("'" ZEFRA_PYTHON "' '" ZEFRA_SOURCE_DIR "/tests/tools/check_quicklook.py' . " + arguments + " >quicklook.out 2>&1").c_str());
-        EXPECT_EQ(status, 0) << test::read_file("quicklook.out");
+        EXPECT_EQ(status, 0) << zefra::test::read_file("quicklook.out");
         return;
     }
 #endif
@@ -42,6 +41,11 @@ std::string quicklook_checks(const std::string& name)
     if (name == "side_branch") return "--panels speed,depth --blocks 2";
     return "--panels 'speed,depth,bed shear'";
 }
+
+}  // namespace
+
+namespace zefra {
+namespace {
 
 void expect_example_converges(const std::string& name, const std::string& dimensions, const std::string& plot = "ParaView3.vtk")
 {
