@@ -245,7 +245,6 @@ TEST(Examples, RiverWithDryBanksStarts)
     EXPECT_LT(*std::max_element(last.begin(), last.end()), 0.2 * *std::max_element(first.begin(), first.end()));
     ASSERT_TRUE(test::file_exists("ParaView3.vtk"));
     EXPECT_NE(test::read_file("ParaView3.vtk").find("DIMENSIONS 82 26 10\n"), std::string::npos);
-    expect_quicklook("--panels 'speed,depth,bed shear'");
 }
 
 
@@ -299,6 +298,21 @@ TEST(Examples, RiverWithDryBanksRaisedRelaxationSaysWhereItDiverges)
     EXPECT_EQ(at_i, i);
     EXPECT_EQ(at_j, j);
     EXPECT_EQ(at_k, k);
+}
+
+// The quick look of the river with dry banks after a hundred iterations: the
+// plot file of the iteration limit, the shelves of shallow water the
+// start-up dug, the bed shear.
+TEST(Examples, RiverWithDryBanksIsDrawn)
+{
+    ZEFRA_HEAVY_CASE();
+    test::CaseFolder folder;
+    const std::string source = std::string(ZEFRA_SOURCE_DIR) + "/examples/meander_banks/";
+    std::filesystem::copy_file(source + "koordina", "koordina");
+    test::write_file("control", test::read_file(source + "control") + "K 1 100 50000\n");
+    EXPECT_EQ(test::run_executable("", nullptr), 1);
+    ASSERT_TRUE(test::file_exists("ParaView3.vtk"));
+    expect_quicklook("--panels 'speed,depth,bed shear'");
 }
 
 }  // namespace
