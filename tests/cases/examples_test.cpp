@@ -13,6 +13,37 @@
 
 #include "tests/support/case_folder.h"
 
+namespace {
+
+// The quick-look picture of the finished case in the current folder, made by
+// tools/quicklook.py and checked by tests/tools/check_quicklook.py with
+// `arguments` (the plan panels the case has, its blocks); skipped where
+// python3 lacks numpy or matplotlib.
+void expect_quicklook(const std::string& arguments)
+{
+#ifdef ZEFRA_PYTHON
+    static const bool usable = std::system("'" ZEFRA_PYTHON "' -c 'import numpy, matplotlib' >/dev/null 2>&1") == 0;
+    if (usable) {
+        const int status =
+            std::system(("'" ZEFRA_PYTHON "' '" ZEFRA_SOURCE_DIR "/tests/tools/check_quicklook.py' . " + arguments + " >quicklook.out 2>&1").c_str());
+        EXPECT_EQ(status, 0) << zefra::test::read_file("quicklook.out");
+        return;
+    }
+#endif
+    GTEST_SKIP() << "the quick-look picture needs python3 with numpy and matplotlib";
+}
+
+// The checks of the quick-look picture of an example: the plan panels it has
+// and its blocks.
+std::string quicklook_checks(const std::string& name)
+{
+    // The river and the canal on one plan map; no bed shear among its plot variables.
+    if (name == "side_branch") return "--panels speed,depth --blocks 2";
+    return "--panels 'speed,depth,bed shear'";
+}
+
+}  // namespace
+
 namespace zefra {
 namespace {
 
@@ -24,6 +55,7 @@ void expect_example_converges(const std::string& name, const std::string& dimens
         std::filesystem::copy_file(std::string(ZEFRA_SOURCE_DIR) + "/examples/" + name + "/" + file, file);
     EXPECT_EQ(test::run_executable("", nullptr), 1);
     EXPECT_TRUE(test::log_ends_with("Solution converged\n")) << test::log_text();
+    expect_quicklook(quicklook_checks(name));
     ASSERT_TRUE(test::file_exists(plot));
     EXPECT_NE(test::read_file(plot).find(dimensions), std::string::npos);
     for (const auto& [file, size] : more_plots) {
@@ -80,6 +112,9 @@ TEST(Examples, FloodReachGivesTheOutflowPeakOfItsReadme)
     // README: 19.9 m3/s at 27.2 min (the largest step at 1630 s).
     EXPECT_NEAR(peak, 19.94, 0.01);
     EXPECT_NEAR(when, 1630.0, 2.0);
+    // The depth-averaged reach after the flood, from its two-layer plot file.
+    ASSERT_TRUE(test::file_exists("ParaView2.vtk"));
+    expect_quicklook("--panels 'speed,depth,bed shear'");
 }
 
 TEST(Examples, SideBranchConverges)
@@ -102,6 +137,7 @@ TEST(Examples, TracerInTheBendConvergesAndIsPlotted)
     const std::string vtk = test::read_file("ParaView3.vtk");
     EXPECT_NE(vtk.find("SCALARS Water_Quality_0 float\n"), std::string::npos);
     EXPECT_NE(vtk.find("SCALARS Water_Quality_1 float\n"), std::string::npos);
+    expect_quicklook("--panels 'speed,depth,quality 0,quality 1'");
 }
 
 TEST(Examples, DepthAveragedMeanderConverges)
@@ -169,6 +205,9 @@ TEST(Examples, TrenchFillsAndMovesDownstream)
     EXPECT_GT(upstream, 1.0);
     EXPECT_LT(downstream, -0.5);
     EXPECT_NE(log.find(" columns would give more sediment in the step of "), std::string::npos);
+    // The last of the series and koordina.new against koordina: the trench
+    // filled at its upstream side, scoured below.
+    expect_quicklook("--panels 'speed,depth,bed change' --eroded-and-deposited");
 }
 
 // The six residuals of the "Iter:" line of iteration n (empty when missing).
@@ -303,6 +342,21 @@ TEST(Examples, RiverWithDryBanksRaisedRelaxationSaysWhereItDiverges)
     EXPECT_EQ(at_i, i);
     EXPECT_EQ(at_j, j);
     EXPECT_EQ(at_k, k);
+}
+
+// The quick look of the river with dry banks after a hundred iterations: the
+// plot file of the iteration limit, the shelves of shallow water the
+// start-up dug, the bed shear.
+TEST(Examples, RiverWithDryBanksIsDrawn)
+{
+    ZEFRA_HEAVY_CASE();
+    test::CaseFolder folder;
+    const std::string source = std::string(ZEFRA_SOURCE_DIR) + "/examples/meander_banks/";
+    std::filesystem::copy_file(source + "koordina", "koordina");
+    test::write_file("control", test::read_file(source + "control") + "K 1 100 50000\n");
+    EXPECT_EQ(test::run_executable("", nullptr), 1);
+    ASSERT_TRUE(test::file_exists("ParaView3.vtk"));
+    expect_quicklook("--panels 'speed,depth,bed shear'");
 }
 
 }  // namespace
