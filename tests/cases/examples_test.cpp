@@ -274,6 +274,7 @@ TEST(Examples, RiverWithDryBanksConvergesWithItsFreeSurface)
     // The README: the surface falls 0.635 m along the reach (0.79 per mille;
     // the start-up's backwater levels fell 0.905 m).
     EXPECT_NEAR(level[1] - level[81], 0.635, 0.01);
+    expect_quicklook("--panels 'speed,depth,bed shear'");
 }
 
 
@@ -342,21 +343,6 @@ TEST(Examples, RiverWithDryBanksRaisedRelaxationSaysWhereItDiverges)
     EXPECT_EQ(at_i, i);
     EXPECT_EQ(at_j, j);
     EXPECT_EQ(at_k, k);
-}
-
-// The quick look of the river with dry banks after a hundred iterations: the
-// plot file of the iteration limit, the shelves of shallow water the
-// start-up dug, the bed shear.
-TEST(Examples, RiverWithDryBanksIsDrawn)
-{
-    ZEFRA_HEAVY_CASE();
-    test::CaseFolder folder;
-    const std::string source = std::string(ZEFRA_SOURCE_DIR) + "/examples/meander_banks/";
-    std::filesystem::copy_file(source + "koordina", "koordina");
-    test::write_file("control", test::read_file(source + "control") + "K 1 100 50000\n");
-    EXPECT_EQ(test::run_executable("", nullptr), 1);
-    ASSERT_TRUE(test::file_exists("ParaView3.vtk"));
-    expect_quicklook("--panels 'speed,depth,bed shear'");
 }
 
 }  // namespace

@@ -481,9 +481,10 @@ TEST(RunAccount, SectionTableCountsASideBlockFromItsJoint)
         else if (i > 1)
             along += std::hypot(x[i] - x[i - 1], y[i] - y[i - 1]);
         EXPECT_NEAR(at, along, 1e-3) << row;
-        if (i <= 15) EXPECT_NEAR(q, 100.0, 0.1) << row;             // the river above the intake
-        if (i >= 25 && i <= 39) EXPECT_NEAR(q, 80.0, 0.1) << row;  // and below it
-        if (i >= 40) EXPECT_NEAR(q, 20.0, 0.1) << row;             // the canal
+        const double expected = i <= 15 ? 100.0 : i >= 40 ? 20.0 : 80.0;  // above the intake, the canal, below the intake
+        if (i <= 15 || i >= 25) {
+            EXPECT_NEAR(q, expected, 0.1) << row;
+        }
     }
     EXPECT_EQ(rows, 49);
     EXPECT_GT(along, 90.0);  // the canal's last section, about 100 m from the bank
