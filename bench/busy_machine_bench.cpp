@@ -18,6 +18,7 @@
 #include "bench/channel_case.h"
 #include "engine/driver/entry.h"
 #include "engine/flow3d/water_solve.h"
+#include "engine/grid/thread_governor.h"
 #include "engine/state/state.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_output.h"
@@ -68,11 +69,12 @@ void BM_TwoThreadsBesideABusyProcess(benchmark::State& state)
     const auto home = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     omp_set_num_threads(2);
-    double quiet[2] = {}, busy[2] = {};
+    double quiet[2] = {}, busy[3] = {};  // one thread, two governed, two held
     int changes = 0;
     for (auto _ : state) {
         reset_state();
-        write_channel_case(201, 51, 11, 0, "K 5 0 0 0 1 0 0\nK 1 3 100000\nF 206 2\n");
+        // F 211: a criterion no run reaches, so that every call runs all its iterations.
+        write_channel_case(201, 51, 11, 0, "K 5 0 0 0 1 0 0\nK 1 3 100000\nF 206 2\nF 211 1e-14\n");
         char name[] = "zefra";
         char* argv[] = {name, nullptr};
         run_zefra(1, argv);
@@ -91,6 +93,10 @@ void BM_TwoThreadsBesideABusyProcess(benchmark::State& state)
             busy[1] += seconds_per_iteration(iterations) / 2;
         }
         changes = governor_changes() - before;
+        // Two threads held, as before there was a governor.
+        ThreadGovernor::hold_threads(2);
+        busy[2] = seconds_per_iteration(iterations / 3);
+        ThreadGovernor::hold_threads(0);
         kill(other, SIGKILL);
         waitpid(other, nullptr, 0);
     }
@@ -98,8 +104,10 @@ void BM_TwoThreadsBesideABusyProcess(benchmark::State& state)
     std::printf("quiet machine                               %8.1f ms %9.1f ms %9.2f\n", 1e3 * quiet[0], 1e3 * quiet[1], quiet[0] / quiet[1]);
     std::printf("beside a process that keeps a core busy     %8.1f ms %9.1f ms %9.2f   (%d changes of the thread count)\n", 1e3 * busy[0],
                 1e3 * busy[1], busy[0] / busy[1], changes);
+    std::printf("the same, two threads held (no governor)    %8.1f ms %9.1f ms %9.2f\n", 1e3 * busy[0], 1e3 * busy[2], busy[0] / busy[2]);
     state.counters["quiet speed-up"] = quiet[0] / quiet[1];
     state.counters["busy speed-up"] = busy[0] / busy[1];
+    state.counters["busy speed-up held"] = busy[0] / busy[2];
     std::filesystem::current_path(home);
 }
 

@@ -13,8 +13,8 @@ namespace zefra {
 namespace {
 
 constexpr int WarmUpIterations = 1;   // the first iteration of a solve sets up arrays
-constexpr int Window = 2;             // iterations timed per choice (the faster counts)
-constexpr long FirstHold = 25;        // iterations kept after a choice; doubles while it stands
+constexpr int Window = 1;             // iterations timed per choice
+constexpr long FirstHold = 40;        // iterations kept after a choice; doubles while it stands
 constexpr long LongestHold = 2000;
 
 }  // namespace
@@ -52,6 +52,7 @@ void ThreadGovernor::start_probe()
     phase_ = Phase::Probe;
     count_ = 0;
     probe_ = 1e300;
+    probe_slowest_ = 0.0;
     change_to(current_ == requested_ ? 1 : requested_);
 }
 
@@ -77,29 +78,55 @@ void ThreadGovernor::after_iteration(long iteration, double took)
         if (count_ >= Window) start_probe();
         break;
     case Phase::Probe: {
+        // Fewer threads are taken on their faster iteration, more threads
+        // only when every timed iteration was faster: a lucky iteration
+        // beside a busy process must not bring the waiting back.
         probe_ = std::min(probe_, took);
+        probe_slowest_ = std::max(probe_slowest_, took);
         const int other = current_, before = current_ == requested_ ? 1 : requested_;
-        const bool given_up = give_up_probe(in_use_, probe_);
+        const bool given_up = give_up_probe(in_use_, took);
         if (!given_up && count_ < Window) break;
-        if (!given_up && worth_changing(in_use_, probe_)) {
+        const double judged = other == requested_ ? probe_slowest_ : probe_;
+        if (!given_up && worth_changing(in_use_, judged)) {
             Boogie log;
             log.print("Threads: %d of %d from iteration %ld on: an iteration took %.3g s on %d and %.3g s on %d thread%s%s\n", other,
-                      requested_, iteration + 1, probe_, other, in_use_, before, before == 1 ? "" : "s",
+                      requested_, iteration + 1, judged, other, in_use_, before, before == 1 ? "" : "s",
                       other == 1 ? " (the other cores are busy)" : "");
+            left_ = in_use_;
+            changed_ = true;
             hold_ = FirstHold;
         } else {
             change_to(before);
+            changed_ = false;
             hold_ = std::min(2 * hold_, LongestHold);
         }
         phase_ = Phase::Hold;
         count_ = 0;
+        slow_ = 0;
         break;
     }
     case Phase::Hold:
+        // Right after a change, two iterations in a row far slower than
+        // those of the count left take it back at once.
+        if (changed_) {
+            slow_ = give_up_probe(left_, took) ? slow_ + 1 : 0;
+            if (slow_ >= 2) {
+                const int back = current_ == requested_ ? 1 : requested_;
+                Boogie log;
+                log.print("Threads: %d of %d again from iteration %ld on: an iteration took %.3g s against %.3g s before\n", back, requested_,
+                          iteration + 1, took, left_);
+                change_to(back);
+                changed_ = false;
+                hold_ = std::min(2 * hold_, LongestHold);
+                count_ = 0;
+                break;
+            }
+        }
         if (count_ >= hold_) {
             phase_ = Phase::Measure;
             count_ = 0;
             in_use_ = 1e300;
+            changed_ = false;
         }
         break;
     }

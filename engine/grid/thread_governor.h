@@ -51,6 +51,10 @@ private:
     long hold_ = 0;             // iterations the phase Hold lasts
     double in_use_ = 0.0;       // fastest iteration of the phase Measure, s
     double probe_ = 0.0;        // fastest iteration of the phase Probe, s
+    double probe_slowest_ = 0.0;
+    double left_ = 0.0;         // fastest iteration of the count a change left, s
+    bool changed_ = false;      // the phase Hold follows a change
+    int slow_ = 0;              // iterations in a row far slower than those of the count left
     std::chrono::steady_clock::time_point start_;
     static inline int held_ = 0;
 };

@@ -20,18 +20,25 @@
 namespace zefra {
 namespace {
 
-// Feeds a governor iterations that take `two` s on the threads of F 206 and
-// `one` s on one thread; returns the thread count of each iteration.
-std::vector<int> governed(int iterations, double two, double one)
+// Feeds a governor iterations that take time(n, threads) s; returns the
+// thread count of each iteration.
+template <class Time>
+std::vector<int> governed(int iterations, Time time)
 {
     std::vector<int> used;
     ThreadGovernor governor;
     for (long n = 1; n <= iterations; ++n) {
         used.push_back(omp_get_max_threads());
         EXPECT_EQ(governor.threads(), omp_get_max_threads());
-        governor.after_iteration(n, omp_get_max_threads() == 1 ? one : two);
+        governor.after_iteration(n, time(n, omp_get_max_threads()));
     }
     return used;
+}
+
+// Iterations that take `two` s on the threads of F 206 and `one` s on one.
+std::vector<int> governed(int iterations, double two, double one)
+{
+    return governed(iterations, [two, one](long, int threads) { return threads == 1 ? one : two; });
 }
 
 int count(const std::vector<int>& used, int threads)
@@ -55,17 +62,22 @@ TEST(ThreadGovernor, KeepsTheThreadsThatPayAndDropsThoseThatDoNot)
     EXPECT_EQ(used.back(), 2);
     EXPECT_EQ(omp_get_max_threads(), 2);
     // A busy machine: two threads take 7.7 times as long.  One thread runs
-    // from the fourth iteration (iterations 4 and 5 time it), and from the
-    // sixth for good; two are tried ever more rarely, each time given up
-    // after a single iteration.
+    // from the third iteration (which times it) on; two are tried ever more
+    // rarely, each time given up after a single iteration.
     used = governed(2000, 7.7, 1.0);
-    for (int n = 3; n < 30; ++n) EXPECT_EQ(used[n], 1) << n;
-    EXPECT_LE(count(used, 2), 3 + 8);
+    for (int n = 2; n < 40; ++n) EXPECT_EQ(used[n], 1) << n;
+    EXPECT_LE(count(used, 2), 2 + 7);
     EXPECT_EQ(omp_get_max_threads(), 2) << "the governor gives the threads of F 206 back at its end";
     const std::string log = test::log_text();
-    EXPECT_NE(log.find("Threads: 1 of 2 from iteration 6 on: an iteration took 1 s on 1 and 7.7 s on 2 threads (the other cores are busy)\n"),
+    EXPECT_NE(log.find("Threads: 1 of 2 from iteration 4 on: an iteration took 1 s on 1 and 7.7 s on 2 threads (the other cores are busy)\n"),
               std::string::npos)
         << log;
+    // Beside a busy process now and then an iteration on two threads is
+    // fast (here every 7th): a probe that meets one brings two threads back,
+    // but two slow iterations after it take them away again.
+    used = governed(2000, [](long n, int threads) { return threads == 1 ? 1.0 : n % 7 == 0 ? 0.5 : 7.7; });
+    EXPECT_LE(count(used, 2), 40);
+    EXPECT_NE(test::log_text().find("Threads: 1 of 2 again from iteration "), std::string::npos) << test::log_text();
     // Nearly even: no change for less than 5 %.
     used = governed(500, 1.0, 0.97);
     EXPECT_LE(count(used, 1), 12);  // six probes of two iterations
