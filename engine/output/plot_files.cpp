@@ -541,11 +541,6 @@ double cell_y(int i, int j)
     return corner_mean(i, j, [](int a, int b) { return yval[a][b]; });
 }
 
-double cell_z(int i, int j, int k)
-{
-    return corner_mean(i, j, [k](int a, int b) { return 0.5 * (zval[a][b][k] + zval[a][b][k - 1]); });
-}
-
 // The Tecplot ZONE line of a block; a grid with side blocks names each zone.
 void write_zone(std::FILE* fp, const PlotBlock& b, int layers, std::size_t block_count)
 {
@@ -587,7 +582,7 @@ void write_cell_table()
         for (int j = 2; j <= ynumber; ++j)
             for (int k = 2; k <= znumber; ++k)
                 std::fprintf(fp, "%le %le %le %le %le %le %le %le %le\n", printable(cell_x(i, j)), printable(cell_y(i, j)),
-                             printable(cell_z(i, j, k)), printable(xvel[i][j][k]), printable(yvel[i][j][k]),
+                             printable(centre_level(i, j, k)), printable(xvel[i][j][k]), printable(yvel[i][j][k]),
                              printable(zvel[i][j][k]), printable(Pres[i][j][k]), printable(kinen[i][j][k]), printable(epsilon[i][j][k]));
     finish(out, "have written Tecplot file  ");
 }
