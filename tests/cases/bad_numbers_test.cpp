@@ -28,7 +28,7 @@ TEST(BadNumbers, ANumberBeyondTheRangeIsRefusedWithItsFileAndLine)
     straight_channel("F 34 1e400\n");
     EXPECT_EQ(test::run_executable(), 1);
     const std::string end_line = test::read_file("zefra.stderr");
-    EXPECT_NE(test::log_text().find("Error in file 'control', line 11 (\"F 34 1e400\"): the number 1e400 lies beyond the magnitudes the "
+    EXPECT_NE(test::log_text().find("Error in file 'control', line 12 (\"F 34 1e400\"): the number 1e400 lies beyond the magnitudes the "
                                     "engine computes with (0 or 1e-300 to 1e300)\n"),
               std::string::npos)
         << test::log_tail();
