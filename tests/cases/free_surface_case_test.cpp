@@ -139,6 +139,8 @@ TEST(FreeSurface, StraightChannelExampleEndsUniform)
     copy_example("straight_channel");
     ASSERT_EQ(run_case(), 1);
     ASSERT_TRUE(surface_settled());
+    EXPECT_LE(Iter, 150) << "its README: 135 iterations with the surface moved from the start";
+    EXPECT_GE(Iter, 100);
     const int centre = 11;
     for (int i = 1; i < xnumber; ++i) EXPECT_NEAR(zval[i][centre][znumber] - zval[i][centre][1], 1.975, 0.02) << "i = " << i;
     EXPECT_NEAR(mean_top(1) - 101.58689, 0.37, 0.01);
