@@ -142,14 +142,31 @@ void final_results(const FlowForm& form, bool converged)
 // solver: the line solver takes the thin cells of shallow banks and
 // floodplains, where the point solver crawls, a whole column at a time.  Said
 // in the log and in the end line.
+// A steady free surface that waits for residuals below the limit of G 6
+// before each move disturbs a settled flow every time: moved from the first
+// iterations on, the straight-channel example converges in 135 iterations
+// instead of 667, the meander with dry banks in 252 instead of 1782.
 constexpr long SlowIterations = 1000;
+constexpr long SlowSurfaceIterations = 500;
 
 void advise_on_slow_convergence(const FlowForm& form, long iterations)
 {
-    if (transient() || iterations <= SlowIterations || lcray != 'Y' || form.layers().column()) return;
-    log_append("The line solver converges rivers with shallow banks or thin cells in far fewer iterations: K 10 N\n");
-    account_warning("%s took %ld iterations; the line solver (K 10 N) converges rivers with shallow banks or thin cells in far fewer",
-                    form.name(), iterations);
+    if (transient() || form.layers().column()) return;
+    if (iterations > SlowIterations && lcray == 'Y') {
+        log_append("The line solver converges rivers with shallow banks or thin cells in far fewer iterations: K 10 N\n");
+        account_warning("%s took %ld iterations; the line solver (K 10 N) converges rivers with shallow banks or thin cells in far fewer",
+                        form.name(), iterations);
+    }
+    const bool surface_moves = FlagRoof == 1 && FlagTFS == 0 && IterSurface > 0 && IterSurface < iterations;
+    if (iterations > SlowSurfaceIterations && surface_moves && ConvSurface <= 0.01) {
+        const int i = iSurf > 0 ? iSurf : xnumber, j = iSurf > 0 ? jSurf : ynumber / 2;
+        log_append("The surface waited for residuals below %g before each move: moved from the first iterations on, G 6 %d %d %d %g 10000, "
+                   "free-surface runs converge in far fewer iterations\n",
+                   ConvSurface, i, j, znumber, RelaxSurface);
+        account_warning("%s took %ld iterations; moving the surface from the first iterations on (G 6 %d %d %d %g 10000) converges "
+                        "free-surface runs in far fewer",
+                        form.name(), iterations, i, j, znumber, RelaxSurface);
+    }
 }
 
 // What the time steps of a transient run did, for the log and the account.

@@ -445,6 +445,31 @@ TEST(RunAccount, ASlowRunOnThePointSolverIsToldOfTheLineSolver)
     EXPECT_EQ(test::last_stderr_line().find("K 10 N"), std::string::npos) << test::last_stderr_line();
 }
 
+// A free surface that waits for settled residuals before each move is told
+// to move from the start: the straight-channel example without its G 6
+// takes 667 iterations instead of 135.
+TEST(RunAccount, ASurfaceThatWaitsForTheFlowIsToldToMoveFromTheStart)
+{
+    ZEFRA_HEAVY_CASE();
+    test::CaseFolder folder;
+    for (const char* file : {"control", "koordina"})
+        std::filesystem::copy_file(std::string(ZEFRA_SOURCE_DIR) + "/examples/straight_channel/" + file, file);
+    std::string control = test::read_file("control");
+    const std::size_t g6 = control.find("G 6 21 10 12 1 10000");
+    ASSERT_NE(g6, std::string::npos);
+    control.erase(g6, control.find('\n', g6) + 1 - g6);
+    test::write_file("control", control);
+    EXPECT_EQ(test::run_executable(), 1);
+    const std::string line = test::last_stderr_line();
+    EXPECT_NE(line.find("; moving the surface from the first iterations on (G 6 21 10 12 1 10000) converges free-surface runs in far fewer"),
+              std::string::npos)
+        << line;
+    std::filesystem::copy_file(std::string(ZEFRA_SOURCE_DIR) + "/examples/straight_channel/control", "control",
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(test::run_executable(), 1);
+    EXPECT_EQ(test::last_stderr_line().find("G 6"), std::string::npos) << test::last_stderr_line();
+}
+
 // A river with an intake canal (two blocks): the canal's sections count from
 // the river's bank, and every section carries its block's discharge.
 TEST(RunAccount, SectionTableCountsASideBlockFromItsJoint)
