@@ -167,6 +167,8 @@ TEST(FreeSurface, BendExampleRaisesTheOuterBank)
     copy_example("bend90");
     ASSERT_EQ(run_case(), 1);
     ASSERT_TRUE(surface_settled()) << test::log_text();
+    EXPECT_LE(Iter, 180) << "its README: 165 iterations";
+    EXPECT_GE(Iter, 120);
     auto rise = [](int i) { return zval[i][1][znumber] - zval[i][ynumber][znumber]; };
     auto expected = [](int i) {
         const double h = mean_top(i) - 0.5 * (zval[i][1][1] + zval[i][ynumber][1]);
