@@ -474,6 +474,7 @@ TEST(RunAccount, ASurfaceThatWaitsForTheFlowIsToldToMoveFromTheStart)
 // the river's bank, and every section carries its block's discharge.
 TEST(RunAccount, SectionTableCountsASideBlockFromItsJoint)
 {
+    ZEFRA_HEAVY_CASE();  // the example runs under the sanitizers in Examples.SideBranchConverges
     test::CaseFolder folder;
     for (const char* file : {"control", "koordina"})
         std::filesystem::copy_file(std::string(ZEFRA_SOURCE_DIR) + "/examples/side_branch/" + file, file);
