@@ -35,6 +35,7 @@
 #include "engine/state/state_sediment.h"
 #include "engine/state/state_surface.h"
 #include "engine/state/state_tables.h"
+#include "engine/state/state_turbulence.h"
 
 namespace zefra {
 
@@ -146,8 +147,19 @@ void final_results(const FlowForm& form, bool converged)
 // before each move disturbs a settled flow every time: moved from the first
 // iterations on, the straight-channel example converges in 135 iterations
 // instead of 667, the meander with dry banks in 252 instead of 1782.
+// A steady k-epsilon run on the default relaxation (0.8 for momentum, 0.5
+// for k and epsilon) that takes long: in thin cells the relaxation holds the
+// outer iterations back, and momentum at 0.9 with k and epsilon at 0.8 takes
+// a straight reach of 96,000 cells from 630 iterations to 236.
 constexpr long SlowIterations = 1000;
 constexpr long SlowSurfaceIterations = 500;
+constexpr long SlowRelaxationIterations = 400;
+
+bool default_relaxation()
+{
+    const auto is = [](double value, double factor) { return std::fabs(value - factor) < 1e-9; };
+    return is(relax[1], 0.8) && is(relax[2], 0.8) && is(relax[3], 0.8) && is(relax[5], 0.5) && is(relax[6], 0.5);
+}
 
 void advise_on_slow_convergence(const FlowForm& form, long iterations)
 {
@@ -156,6 +168,14 @@ void advise_on_slow_convergence(const FlowForm& form, long iterations)
         log_append("The line solver converges rivers with shallow banks or thin cells in far fewer iterations: K 10 N\n");
         account_warning("%s took %ld iterations; the line solver (K 10 N) converges rivers with shallow banks or thin cells in far fewer",
                         form.name(), iterations);
+    }
+    if (iterations > SlowRelaxationIterations && TurbulenceModel == 0 && default_relaxation()) {
+        log_append("Momentum relaxed at 0.9 and k and epsilon at 0.8 converge rivers with thin cells in fewer iterations: K 3 0.9 0.9 0.9 "
+                   "%g 0.8 0.8\n",
+                   relax[4]);
+        account_warning("%s took %ld iterations; momentum relaxed at 0.9 and k and epsilon at 0.8 (K 3 0.9 0.9 0.9 %g 0.8 0.8) converge "
+                        "rivers with thin cells in fewer",
+                        form.name(), iterations, relax[4]);
     }
     const bool surface_moves = FlagRoof == 1 && FlagTFS == 0 && IterSurface > 0 && IterSurface < iterations;
     if (iterations > SlowSurfaceIterations && surface_moves && ConvSurface <= 0.01) {

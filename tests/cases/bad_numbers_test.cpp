@@ -2,6 +2,7 @@
 // the magnitudes the engine computes with is refused where it is read, with
 // its file and line; a value that passes the reader but blows the flow up
 // ends the run as diverged, never as converged with a field of NaN.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,9 +27,11 @@ TEST(BadNumbers, ANumberBeyondTheRangeIsRefusedWithItsFileAndLine)
 {
     test::CaseFolder folder;
     straight_channel("F 34 1e400\n");
+    const std::string control = test::read_file("control");
+    const std::string line = std::to_string(std::count(control.begin(), control.end(), '\n'));  // the appended last line
     EXPECT_EQ(test::run_executable(), 1);
     const std::string end_line = test::read_file("zefra.stderr");
-    EXPECT_NE(test::log_text().find("Error in file 'control', line 12 (\"F 34 1e400\"): the number 1e400 lies beyond the magnitudes the "
+    EXPECT_NE(test::log_text().find("Error in file 'control', line " + line + " (\"F 34 1e400\"): the number 1e400 lies beyond the magnitudes the "
                                     "engine computes with (0 or 1e-300 to 1e300)\n"),
               std::string::npos)
         << test::log_tail();
