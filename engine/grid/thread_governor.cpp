@@ -3,6 +3,12 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/common/boogie.h"
 #include "engine/grid/slabs.h"
@@ -17,7 +23,40 @@ constexpr int Window = 1;             // iterations timed per choice
 constexpr long FirstHold = 40;        // iterations kept after a choice; doubles while it stands
 constexpr long LongestHold = 2000;
 
+// Tasks of other processes that are ready to run now: the procs_running of
+// /proc/stat less this process's own threads in state R (a thread spinning
+// at a barrier counts as running).  -1 where the system does not say.
+int read_other_runnable_tasks()
+{
+    std::ifstream stat("/proc/stat");
+    int running = -1;
+    for (std::string line; std::getline(stat, line);)
+        if (line.rfind("procs_running ", 0) == 0) running = std::atoi(line.c_str() + 14);
+    if (running < 0) return -1;
+    int own = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream file(task.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::size_t close = text.rfind(')');
+        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'R') ++own;
+    }
+    if (error) return -1;
+    return std::max(0, running - own);
+}
+
 }  // namespace
+
+int ThreadGovernor::other_runnable_tasks()
+{
+    return pretended_others_ >= 0 ? pretended_others_ : read_other_runnable_tasks();
+}
+
+int ThreadGovernor::free_cores()
+{
+    const int cores = std::max(1, omp_get_num_procs()), others = other_runnable_tasks();
+    return others < 0 ? cores : std::max(0, cores - others);
+}
 
 ThreadGovernor::ThreadGovernor()
 {
@@ -28,6 +67,18 @@ ThreadGovernor::ThreadGovernor()
         change_to(held_);
         active_ = false;
         held_by_test_ = true;
+        return;
+    }
+    // Other processes that keep the cores busy already: start on the cores
+    // they leave, and try the others only once they are free.
+    if (active_) {
+        const int free = free_cores();
+        if (free < requested_) {
+            change_to(std::max(1, free));
+            Boogie log;
+            log.print("Threads: %d of %d from the start: other processes keep %d of the %d cores busy\n", current_, requested_,
+                      std::max(1, omp_get_num_procs()) - free, std::max(1, omp_get_num_procs()));
+        }
     }
 }
 
@@ -49,6 +100,16 @@ void ThreadGovernor::change_to(int threads)
 
 void ThreadGovernor::start_probe()
 {
+    // More threads than the cores other processes leave free would wait at
+    // every barrier for a partner that is not scheduled: such a probe costs
+    // several iterations' time.  Looked at again after a short hold.
+    if (current_ < requested_ && free_cores() < requested_) {
+        phase_ = Phase::Hold;
+        count_ = 0;
+        changed_ = false;
+        hold_ = FirstHold;
+        return;
+    }
     phase_ = Phase::Probe;
     count_ = 0;
     probe_ = 1e300;

@@ -3,7 +3,9 @@
 // not scheduled, and two threads can take many times as long per iteration
 // as one.  The governor of a flow computation times its outer iterations,
 // now and then runs a few of them on one thread (or, on one thread, back on
-// all of them) and keeps what is faster.  The results do not depend on it:
+// all of them) and keeps what is faster.  While other processes keep the
+// cores busy (the runnable tasks the system counts) it neither starts on
+// nor tries more threads than the cores left free.  The results do not depend on it:
 // the work is cut into the slabs F 206 fixes, and every sum is taken slab by
 // slab in their order, however many threads run them.
 // Called by the outer iteration; reads NoProcessesSolver; sets the OpenMP
@@ -38,6 +40,14 @@ public:
     // For the tests: the governors that follow run every iteration on this
     // many threads (0: they choose by time again).
     static void hold_threads(int threads) { held_ = threads; }
+    // For the tests: the governors see this many runnable tasks of other
+    // processes (-1: they look at the system again).
+    static void pretend_other_tasks(int tasks) { pretended_others_ = tasks; }
+
+    // Tasks of other processes ready to run now (-1 where the system does
+    // not say), and the cores they leave to this process.
+    static int other_runnable_tasks();
+    static int free_cores();
 
 private:
     enum class Phase { WarmUp, Measure, Probe, Hold };
@@ -57,6 +67,7 @@ private:
     int slow_ = 0;              // iterations in a row far slower than those of the count left
     std::chrono::steady_clock::time_point start_;
     static inline int held_ = 0;
+    static inline int pretended_others_ = -1;
 };
 
 }  // namespace zefra

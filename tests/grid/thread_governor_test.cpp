@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ TEST(ThreadGovernor, KeepsTheThreadsThatPayAndDropsThoseThatDoNot)
     const int before = omp_get_max_threads(), processes = NoProcessesSolver;
     NoProcessesSolver = 2;
     omp_set_num_threads(2);
+    ThreadGovernor::pretend_other_tasks(0);  // the times alone decide
     // A quiet machine: two threads take 0.6 of one thread's time.  One
     // thread is tried now and then, ever more rarely: over 2000 iterations
     // at most 1 % of them.
@@ -81,6 +83,43 @@ TEST(ThreadGovernor, KeepsTheThreadsThatPayAndDropsThoseThatDoNot)
     // Nearly even: no change for less than 5 %.
     used = governed(500, 1.0, 0.97);
     EXPECT_LE(count(used, 1), 12);  // six probes of two iterations
+    ThreadGovernor::pretend_other_tasks(-1);
+    NoProcessesSolver = processes;
+    omp_set_num_threads(before);
+}
+
+// Other processes that keep all cores but one busy: the run starts on one
+// thread and does not try two (each try would cost several iterations'
+// time) until the cores are free again; then two come back within a hold.
+TEST(ThreadGovernor, StartsOnTheCoresOtherProcessesLeaveAndTriesMoreOnlyWhenTheyAreFree)
+{
+    test::CaseFolder folder;
+    const int before = omp_get_max_threads(), processes = NoProcessesSolver;
+    NoProcessesSolver = 2;
+    omp_set_num_threads(2);
+    const int busy = std::max(1, omp_get_num_procs() - 1);
+    ThreadGovernor::pretend_other_tasks(busy);
+    EXPECT_EQ(ThreadGovernor::free_cores(), std::max(1, omp_get_num_procs()) - busy);
+    std::vector<int> used = governed(300, 7.7, 1.0);
+    EXPECT_EQ(count(used, 2), 0);
+    EXPECT_NE(test::log_text().find("Threads: 1 of 2 from the start: other processes keep " + std::to_string(busy) + " of the "),
+              std::string::npos)
+        << test::log_text();
+    // The other processes end at iteration 100.
+    used = governed(300, [](long n, int threads) {
+        if (n == 100) ThreadGovernor::pretend_other_tasks(0);
+        return threads == 1 ? 1.0 : 0.6;
+    });
+    for (int n = 0; n < 100; ++n) EXPECT_EQ(used[n], 1) << n;
+    int first_two = 0;
+    while (first_two < 300 && used[first_two] != 2) ++first_two;
+    EXPECT_LE(first_two, 100 + 45);
+    EXPECT_EQ(used.back(), 2);
+    // Without pretending, the system's own count: a number, or -1 where it
+    // does not tell; never more free cores than there are.
+    ThreadGovernor::pretend_other_tasks(-1);
+    EXPECT_GE(ThreadGovernor::other_runnable_tasks(), -1);
+    EXPECT_LE(ThreadGovernor::free_cores(), std::max(1, omp_get_num_procs()));
     NoProcessesSolver = processes;
     omp_set_num_threads(before);
 }
