@@ -28,10 +28,9 @@ extern char** environ;
 
 namespace {
 
-// simpleFoam (OpenFOAM 1912, k-epsilon, rough-wall functions, GAMG pressure,
-// relaxation 0.9 / 0.3 / 0.7) on the same 96,000 cells, one core of the
-// 2-core development machine, December 2026: 218 iterations in 313 s.  The
-// README says how to measure it again.
+// simpleFoam of OpenFOAM 1912 on the same 96,000 cells, one core of the
+// 2-core development machine, measured by the team in December 2026: 218
+// iterations in 313 s.  The README says how to measure it again.
 constexpr double reference_seconds = 313.0;
 constexpr int reference_iterations = 218;
 
@@ -70,8 +69,13 @@ Outcome run_here()
     const std::string mark = "Have allocated";
     while (std::getline(log, line)) {
         if (line.find(mark) != std::string::npos) std::sscanf(line.c_str() + line.find(mark) + mark.size(), "%lf", &o.allocated_mb);
-        if (line.rfind("Iter: ", 0) == 0) o.iterations = std::atol(line.c_str() + 6);
     }
+    // The end line: "zefra: W converged at iteration N ..." (or "... the
+    // iteration limit N ...").
+    std::ifstream end_line("zefra.stderr");
+    while (std::getline(end_line, line))
+        for (const char* mark : {"converged at iteration ", "iteration limit "})
+            if (line.find(mark) != std::string::npos) o.iterations = std::atol(line.c_str() + line.find(mark) + std::string(mark).size());
     return o;
 }
 
