@@ -30,9 +30,13 @@ Ranks& ranks()
     return r;
 }
 
-// How long the ranks wait for each other at the end of a run before the
-// one that came ends them all.
-constexpr double EndWaitSeconds = 20.0;
+// How long the first rank waits for the others at the end of a run before
+// it ends them all.  The others compute in step with it and write nothing:
+// when it ends, they end at the same point, or they wait for it in a
+// collective of the computation (it met an error alone, writing a file).
+// They themselves wait for it as long as it takes (it may be writing the
+// results).
+constexpr double EndWaitSeconds = 10.0;
 
 }  // namespace
 
@@ -174,7 +178,7 @@ bool any_rank(bool flag)
     return any != 0;
 }
 
-bool ranks_end_together(int status)
+bool ranks_end_together(int& status)
 {
     Ranks& r = ranks();
     if (!on_ranks() || !r.started) return true;
@@ -187,14 +191,13 @@ bool ranks_end_together(int status)
     while (true) {
         MPI_Test(&request, &done, MPI_STATUS_IGNORE);
         if (done) break;
-        if (std::chrono::steady_clock::now() > until) return false;
+        if (r.rank == 0 && std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    // Every rank came: do they end alike?
-    int low = status, high = status;
-    MPI_Allreduce(&status, &low, 1, MPI_INT, MPI_MIN, r.end);
-    MPI_Allreduce(&status, &high, 1, MPI_INT, MPI_MAX, r.end);
-    return low == high;
+    // Every rank came: they end with the status of the first, which wrote
+    // the files (a write that failed there failed nowhere else).
+    MPI_Bcast(&status, 1, MPI_INT, 0, r.end);
+    return true;
 }
 
 void abort_all_ranks(int status)
@@ -224,7 +227,7 @@ bool any_rank(bool flag)
     return flag;
 }
 
-bool ranks_end_together(int)
+bool ranks_end_together(int&)
 {
     return true;
 }

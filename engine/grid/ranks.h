@@ -80,10 +80,10 @@ void share_plane_values(std::vector<double>& v);
 // Whether `flag` is set on any rank (the same answer on all).
 bool any_rank(bool flag);
 
-// Whether the ranks have reached the end of the run together, each with
-// `status`: waits for all of them; false when some rank does not come (it
-// is stuck in the computation, or ended otherwise).
-bool ranks_end_together(int status);
+// Whether the ranks have reached the end of the run together: waits for all
+// of them and gives every rank the status of the first; false when some rank
+// does not come (it is stuck in the computation, or ended otherwise).
+bool ranks_end_together(int& status);
 
 // Ends every rank of the run with `status`.
 [[noreturn]] void abort_all_ranks(int status);
