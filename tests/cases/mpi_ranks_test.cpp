@@ -69,18 +69,35 @@ RankRun run_in(const std::string& folder, const std::string& control, int ranks)
     return r;
 }
 
-// The velocities u, v, w of the result file, in its order.
-std::vector<double> velocities(const std::string& result)
+// The columns of the result file: u, v, w, k, epsilon, eddy viscosity, the
+// three face fluxes and the pressure of every inner cell (the ghost cells
+// outside the grid's corners hold no flow: their pressure differs between
+// runs on threads and without), column by column.
+constexpr int ResultColumns = 10;
+const char* const ColumnNames[ResultColumns] = {"u", "v", "w", "k", "epsilon", "eddy viscosity", "flow1", "flow2", "flow3", "pressure"};
+
+std::vector<std::vector<double>> result_columns(const std::string& result)
 {
-    std::vector<double> v;
+    std::vector<std::vector<double>> c(ResultColumns);
     std::istringstream in(result);
     std::string line;
     while (std::getline(in, line)) {
         if (line.rfind("G ", 0) != 0) continue;
         int i, j, k;
-        double u, vv, w;
-        if (std::sscanf(line.c_str(), "G %d %d %d %lf %lf %lf", &i, &j, &k, &u, &vv, &w) == 6) v.insert(v.end(), {u, vv, w});
+        double v[ResultColumns];
+        if (std::sscanf(line.c_str(), "G %d %d %d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &i, &j, &k, &v[0], &v[1], &v[2], &v[3], &v[4],
+                        &v[5], &v[6], &v[7], &v[8], &v[9]) == 13 &&
+            i >= 2 && i <= 21 && j >= 2 && j <= 21 && k >= 2 && k <= 12)
+            for (int n = 0; n < ResultColumns; ++n) c[n].push_back(v[n]);
     }
+    return c;
+}
+
+// The velocities u, v, w of the result file.
+std::vector<double> velocities(const std::vector<std::vector<double>>& c)
+{
+    std::vector<double> v;
+    for (int n = 0; n < 3; ++n) v.insert(v.end(), c[n].begin(), c[n].end());
     return v;
 }
 
@@ -125,9 +142,9 @@ void compare_ranks(const char* name, bool free_surface)
     ASSERT_EQ(serial.status, 1) << serial.stderr_text;
     const long serial_iterations = converged_at(serial.stderr_text);
     ASSERT_GT(serial_iterations, 0) << serial.stderr_text;
-    const std::vector<double> reference = velocities(serial.result());
-    ASSERT_EQ(reference.size(), 22u * 22u * 14u * 3u);
-    const double speed = largest(reference);
+    const std::vector<std::vector<double>> reference = result_columns(serial.result());
+    ASSERT_EQ(reference[0].size(), 20u * 20u * 11u);
+    const double speed = largest(velocities(reference));
 
     // One rank is the serial build.
     const RankRun one = run_in(folder.path() + "/one", control, 1);
@@ -146,12 +163,17 @@ void compare_ranks(const char* name, bool free_surface)
         // The same flow: the largest velocity difference a thousandth of the
         // largest speed at most (the convergence criterion is 1e-3 of the
         // momentum scale); the figures measured are some 1e-6 m/s.
-        const std::vector<double> v = velocities(a.result());
-        ASSERT_EQ(v.size(), reference.size()) << where;
-        const double difference = largest_difference(v, reference);
+        const std::vector<std::vector<double>> c = result_columns(a.result());
+        ASSERT_EQ(c[0].size(), reference[0].size()) << where;
+        const double difference = largest_difference(velocities(c), velocities(reference));
         EXPECT_LT(difference, 1e-3 * speed) << where << ": iterations " << iterations << " (serial " << serial_iterations << ")";
-        std::printf("%s: %ld iterations (serial %ld), largest velocity difference %.2e m/s of %.3f m/s\n", where.c_str(), iterations,
-                    serial_iterations, difference, speed);
+        // Every other field as closely, against its own largest magnitude
+        // (a plane a rank did not take from its owner shows in the pressure).
+        for (int n = 3; n < ResultColumns; ++n)
+            EXPECT_LT(largest_difference(c[n], reference[n]), 1e-3 * largest(reference[n])) << where << ": " << ColumnNames[n];
+        const double pressure = largest_difference(c[9], reference[9]);
+        std::printf("%s: %ld iterations (serial %ld), largest velocity difference %.2e m/s of %.3f m/s, pressure %.2e Pa of %.0f Pa\n",
+                    where.c_str(), iterations, serial_iterations, difference, speed, pressure, largest(reference[9]));
         // Ranks do not depend on timing: two runs give the same files.
         EXPECT_EQ(a.result(), b.result()) << where << ": two runs differ";
         EXPECT_EQ(read_file(a.folder + "/ParaView3.vtk"), read_file(b.folder + "/ParaView3.vtk")) << where;
