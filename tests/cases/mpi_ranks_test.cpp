@@ -58,7 +58,9 @@ RankRun run_in(const std::string& folder, const std::string& control, int ranks)
     if (ranks > 0) {
         // CI runs as root, which mpirun refuses unless told.
         if (geteuid() == 0) command += "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ";
-        command += std::string(ZEFRA_MPIEXEC) + " --oversubscribe -np " + std::to_string(ranks) + " ";
+        // Unbound, so that a rank's threads find the cores a process finds
+        // (F 206 asks for no more threads than there are).
+        command += std::string(ZEFRA_MPIEXEC) + " --oversubscribe --bind-to none -np " + std::to_string(ranks) + " ";
     }
     command += std::string(ZEFRA_EXE) + " >/dev/null 2>stderr.txt";
     RankRun r;
@@ -134,10 +136,10 @@ int end_lines(const std::string& text)
 
 // The runs of one case on 0 (no mpirun), 1, 2 and 3 ranks, and a second run
 // on each rank count.
-void compare_ranks(const char* name, bool free_surface)
+void compare_ranks(const char* name, bool free_surface, const std::string& extra = "")
 {
     CaseFolder folder;
-    const std::string control = channel_control(free_surface);
+    const std::string control = channel_control(free_surface, extra);
     const RankRun serial = run_in(folder.path() + "/serial", control, 0);
     ASSERT_EQ(serial.status, 1) << serial.stderr_text;
     const long serial_iterations = converged_at(serial.stderr_text);
@@ -149,7 +151,7 @@ void compare_ranks(const char* name, bool free_surface)
     // One rank is the serial build.
     const RankRun one = run_in(folder.path() + "/one", control, 1);
     EXPECT_EQ(one.status, 1) << one.stderr_text;
-    EXPECT_EQ(one.result(), serial.result()) << name << ": one rank differs from the serial run";
+    EXPECT_TRUE(one.result() == serial.result()) << name << ": one rank differs from the serial run";
 
     for (int ranks : {2, 3}) {
         const std::string where = std::string(name) + " on " + std::to_string(ranks) + " ranks";
@@ -175,8 +177,8 @@ void compare_ranks(const char* name, bool free_surface)
         std::printf("%s: %ld iterations (serial %ld), largest velocity difference %.2e m/s of %.3f m/s, pressure %.2e Pa of %.0f Pa\n",
                     where.c_str(), iterations, serial_iterations, difference, speed, pressure, largest(reference[9]));
         // Ranks do not depend on timing: two runs give the same files.
-        EXPECT_EQ(a.result(), b.result()) << where << ": two runs differ";
-        EXPECT_EQ(read_file(a.folder + "/ParaView3.vtk"), read_file(b.folder + "/ParaView3.vtk")) << where;
+        EXPECT_TRUE(a.result() == b.result()) << where << ": two runs differ";
+        EXPECT_TRUE(read_file(a.folder + "/ParaView3.vtk") == read_file(b.folder + "/ParaView3.vtk")) << where << ": two plot files differ";
         // Only the first rank writes: one log, the end line at its end.
         EXPECT_EQ(last_line(a.log()), last_line(a.stderr_text.substr(0, a.stderr_text.find('\n')))) << where;
     }
@@ -192,6 +194,14 @@ TEST(MpiRanks, FreeSurfaceChannelMatchesTheSerialRun)
 {
     ZEFRA_HEAVY_CASE();
     compare_ranks("free surface", true);
+}
+
+// Second-order upwind coefficients (stencils two cross-sections deep) and
+// two threads inside every rank.
+TEST(MpiRanks, SecondOrderSchemeOnThreadsInsideRanksMatchesTheSerialRun)
+{
+    ZEFRA_HEAVY_CASE();
+    compare_ranks("second order on threads", false, "K 6 0 0 0 0 1 1\nF 206 2\n");
 }
 
 TEST(MpiRanks, BadInputEndsEveryRankWithItsStatus)
