@@ -205,10 +205,11 @@ int run_zefra(int argc, char** argv)
         error = !ended_by_letter_a();
     }
     progress_end();
-    // The ranks end together, each with the same status, as every error of
-    // the input or the computation meets all of them at the same point.  A
-    // rank that meets an error alone (a file only the first rank writes)
-    // ends all of them with its status rather than leave them waiting.
+    // The ranks end together, with the status of the first, as every error
+    // of the input or the computation meets all of them at the same point.
+    // When the first rank meets an error alone (a file only it writes), the
+    // others wait for it inside the computation: it ends them all with its
+    // status rather than leave them waiting.
     const bool together = ranks_end_together(status);
     if (rank() == 0) report_end_of_run(status, error);
     if (!together) abort_all_ranks(status);

@@ -127,11 +127,6 @@ int sweep_slabs(bool second)
     return std::min(2 * NoProcessesSolver, (own.last - own.first + 1) / reach);
 }
 
-// Parallel iterations: in the forward pass first the even slabs, all at once,
-// then the odd ones; the backward pass the other way round.  A slab only
-// reads the planes of the slabs beside it, which have the other parity and
-// stand still meanwhile, so the result does not depend on the timing of the
-// threads: it is that of sweeping the slabs one after another in this order.
 // One pass (forward or backward) of the parallel iterations.
 template <bool Forward, bool Second, class U>
 void parallel_pass(const DiscreteEquation& eq, int slabs, U update)
@@ -146,6 +141,11 @@ void parallel_pass(const DiscreteEquation& eq, int slabs, U update)
     }
 }
 
+// Parallel iterations: in the forward pass first the even slabs, all at once,
+// then the odd ones; the backward pass the other way round.  A slab only
+// reads the planes of the slabs beside it, which have the other parity and
+// stand still meanwhile, so the result does not depend on the timing of the
+// threads: it is that of sweeping the slabs one after another in this order.
 template <bool Second, class U>
 void parallel_iterations(const DiscreteEquation& eq, int pairs, int slabs, U update)
 {
