@@ -8,12 +8,14 @@
 #include <cstring>
 
 #include "engine/common/boogie.h"
+#include "engine/common/dry_run.h"
 #include "engine/common/interrupt.h"
 #include "engine/common/output_file.h"
 #include "engine/common/progress.h"
 #include "engine/common/run_account.h"
 #include "engine/common/run_exit.h"
 #include "engine/driver/input_check.h"
+#include "engine/grid/ranks.h"
 #include "engine/input/control_reader.h"
 #include "engine/input/data_set_catalogue.h"
 #include "engine/input/grid_file.h"
@@ -187,6 +189,11 @@ int run_zefra(int argc, char** argv)
     // A file that reaches the file-size limit then fails its write, which
     // ends the run with a message, instead of the signal killing it silently.
     std::signal(SIGXFSZ, SIG_IGN);
+    // On MPI ranks every rank reads the case and computes alike; only the
+    // first writes files, the log and the end line (the others run as a dry
+    // run does, their log kept in memory).
+    RankSession ranks(argc, argv);
+    if (rank() > 0) DryRun = true;
     // Ctrl-C and SIGTERM stop the run after its current iteration.
     install_interrupt_handlers();
     int status = 1;
@@ -198,7 +205,14 @@ int run_zefra(int argc, char** argv)
         error = !ended_by_letter_a();
     }
     progress_end();
-    report_end_of_run(status, error);
+    // The ranks end together, with the status of the first, as every error
+    // of the input or the computation meets all of them at the same point.
+    // When the first rank meets an error alone (a file only it writes), the
+    // others wait for it inside the computation: it ends them all with its
+    // status rather than leave them waiting.
+    const bool together = ranks_end_together(status);
+    if (rank() == 0) report_end_of_run(status, error);
+    if (!together) abort_all_ranks(status);
     return status;
 }
 

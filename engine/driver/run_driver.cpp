@@ -7,6 +7,7 @@
 #include "engine/common/run_account.h"
 #include "engine/common/run_exit.h"
 #include "engine/driver/entry.h"
+#include "engine/driver/rank_support.h"
 #include "engine/flow2d/run_flow.h"
 #include "engine/flow2d/water_solve_2d.h"
 #include "engine/flow3d/coefficients.h"
@@ -150,6 +151,7 @@ char execute_letters()
 
 void run_command_loop()
 {
+    refuse_what_ranks_cannot_run();
     const char done = execute_letters();
     if (interrupt_requested()) end_interrupted_between(done, 0);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/flow3d/linear_solvers.h"
+#include "engine/grid/ranks.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
@@ -57,11 +58,11 @@ inline bool held(const double* centre, const int* water, int k)
 // the border of the rows j1 ... j2 belongs to another group, whose
 // correction is not this one: it stays in as well.
 template <Planes D>
-void plane_sums(const DiscreteEquation& eq, int j1, int j2, PlaneSystem& s)
+void plane_sums(const DiscreteEquation& eq, int j1, int j2, PlaneSystem& s, PlaneRange cells)
 {
     const int x = xnumber, k1 = eq.layers.first, k2 = eq.layers.last;
     const bool vertical = !eq.layers.column();
-    for (int i = 2; i <= x; ++i)
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = j1; j <= j2; ++j) {
             const double *c = eq.centre.row(i, j), *li = eq.low_i.row(i, j), *hi = eq.high_i.row(i, j);
             const double *lj = eq.low_j.row(i, j), *hj = eq.high_j.row(i, j), *lk = eq.low_k.row(i, j), *hk = eq.high_k.row(i, j);
@@ -101,13 +102,23 @@ void plane_sums(const DiscreteEquation& eq, int j1, int j2, PlaneSystem& s)
 // The corrections of the planes of family d over the rows j1 ... j2, left in
 // s.q[first plane ... last plane].  The planes beyond the first and last
 // take no correction; a plane whose sums vanish (no cell, or nothing
-// coupling) gets none either.
-void plane_corrections(const DiscreteEquation& eq, Planes d, int j1, int j2, PlaneSystem& s)
+// coupling) gets none either.  With `ranks` the I-planes are summed on the
+// rank that owns them and their sums shared, and every rank solves the
+// system of all planes (the field is whole on every rank).
+void plane_corrections(const DiscreteEquation& eq, Planes d, int j1, int j2, PlaneSystem& s, bool ranks = false)
 {
+    const PlaneRange all{2, xnumber};
     switch (d) {
-    case Planes::I: plane_sums<Planes::I>(eq, j1, j2, s); break;
-    case Planes::J: plane_sums<Planes::J>(eq, j1, j2, s); break;
-    case Planes::K: plane_sums<Planes::K>(eq, j1, j2, s); break;
+    case Planes::I:
+        if (ranks) {
+            plane_sums<Planes::I>(eq, j1, j2, s, own_planes());
+            for (std::vector<double>* v : {&s.centre, &s.low, &s.high, &s.residual}) share_plane_values(*v);
+        } else {
+            plane_sums<Planes::I>(eq, j1, j2, s, all);
+        }
+        break;
+    case Planes::J: plane_sums<Planes::J>(eq, j1, j2, s, all); break;
+    case Planes::K: plane_sums<Planes::K>(eq, j1, j2, s, all); break;
     }
     const int first = d == Planes::K ? eq.layers.first : 2, last = d == Planes::K ? eq.layers.last : plane_count(eq, d);
     const double negligible = eq.negligible;
@@ -136,7 +147,7 @@ void block_correct(const DiscreteEquation& eq, std::initializer_list<Planes> fam
     for (Planes d : families) {
         if (d == Planes::K && eq.layers.column()) continue;
         PlaneSystem s(std::max({xnumber, ynumber, znumber}));
-        plane_corrections(eq, d, 2, ynumber, s);
+        plane_corrections(eq, d, 2, ynumber, s, on_ranks() && !eq.layers.column());
         apply_corrections(eq, d, 2, ynumber, s);
     }
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "engine/grid/multiblock.h"
+#include "engine/grid/ranks.h"
 #include "engine/grid/slabs.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
@@ -117,11 +118,27 @@ void serial_iterations(const DiscreteEquation& eq, int pairs, U update)
 }
 
 // The slabs of the parallel sweeps: two per thread, each at least as wide as
-// the reach of the stencil; fewer than two means no parallel sweep.
+// the reach of the stencil; fewer than two means no parallel sweep.  They
+// split the rank's own planes.
 int sweep_slabs(bool second)
 {
     const int reach = second ? 2 : 1;
-    return std::min(2 * NoProcessesSolver, (xnumber - 1) / reach);
+    const PlaneRange own = own_planes();
+    return std::min(2 * NoProcessesSolver, (own.last - own.first + 1) / reach);
+}
+
+// One pass (forward or backward) of the parallel iterations.
+template <bool Forward, bool Second, class U>
+void parallel_pass(const DiscreteEquation& eq, int slabs, U update)
+{
+    const int order[2] = {Forward ? 0 : 1, Forward ? 1 : 0};
+    for (int parity : order) {
+#pragma omp for schedule(static)
+        for (int s = parity; s < slabs; s += 2) {
+            const Slab r = own_slab(s, slabs);
+            sweep<Forward, false, Second, true>(eq, r.first, r.last, update);
+        }
+    }
 }
 
 // Parallel iterations: in the forward pass first the even slabs, all at once,
@@ -135,21 +152,39 @@ void parallel_iterations(const DiscreteEquation& eq, int pairs, int slabs, U upd
     const int threads = std::max(1, std::min((slabs + 1) / 2, omp_get_max_threads()));
 #pragma omp parallel num_threads(threads)
     for (int n = 0; n < pairs; ++n) {
-        for (int parity : {0, 1}) {
-#pragma omp for schedule(static)
-            for (int s = parity; s < slabs; s += 2) {
-                const Slab r = slab(s, slabs);
-                sweep<true, false, Second, true>(eq, r.first, r.last, update);
-            }
-        }
-        for (int parity : {1, 0}) {
-#pragma omp for schedule(static)
-            for (int s = parity; s < slabs; s += 2) {
-                const Slab r = slab(s, slabs);
-                sweep<false, false, Second, true>(eq, r.first, r.last, update);
-            }
-        }
+        parallel_pass<true, Second>(eq, slabs, update);
+        parallel_pass<false, Second>(eq, slabs, update);
     }
+}
+
+// On ranks: every pass sweeps the rank's own planes (on its threads when
+// F 206 asks), and the planes beside them come from the neighbouring ranks
+// after each pass; at the end every rank takes the whole field.  The ranks
+// thus sweep their planes side by side, each with its neighbours' values of
+// the pass before: the iterates differ slightly from those of one rank.
+template <bool Second, class U>
+void rank_iterations(const DiscreteEquation& eq, int pairs, int slabs, U update)
+{
+    const int reach = Second ? 2 : 1;
+    const PlaneRange own = own_planes();
+    const int threads = std::max(1, std::min((slabs + 1) / 2, omp_get_max_threads()));
+    for (int n = 0; n < pairs; ++n) {
+        if (slabs >= 2) {
+#pragma omp parallel num_threads(threads)
+            parallel_pass<true, Second>(eq, slabs, update);
+        } else {
+            sweep<true, false, Second, true>(eq, own.first, own.last, update);
+        }
+        exchange_ghost_planes(eq.phi, reach);
+        if (slabs >= 2) {
+#pragma omp parallel num_threads(threads)
+            parallel_pass<false, Second>(eq, slabs, update);
+        } else {
+            sweep<false, false, Second, true>(eq, own.first, own.last, update);
+        }
+        exchange_ghost_planes(eq.phi, reach);
+    }
+    share_planes(eq.phi);
 }
 
 template <class U>
@@ -159,6 +194,14 @@ void iterations(const DiscreteEquation& eq, int pairs, U update)
     // the columns of the depth-averaged solver.
     const bool second = static_cast<bool>(eq.second);
     const int slabs = sweep_slabs(second);
+    if (on_ranks()) {
+        const int threaded = eq.threads && parallel_mode() ? slabs : 1;
+        if (second)
+            rank_iterations<true>(eq, pairs, threaded, update);
+        else
+            rank_iterations<false>(eq, pairs, threaded, update);
+        return;
+    }
     if (eq.threads && parallel_mode() && MBNo == 0 && !eq.layers.column() && slabs >= 2) {
         if (second)
             parallel_iterations<true>(eq, pairs, slabs, update);

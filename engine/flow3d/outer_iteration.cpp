@@ -21,6 +21,7 @@
 #include "engine/flow3d/free_surface.h"
 #include "engine/grid/metric.h"
 #include "engine/grid/multiblock.h"
+#include "engine/grid/ranks.h"
 #include "engine/grid/thread_governor.h"
 #include "engine/output/force_log.h"
 #include "engine/output/report_files.h"
@@ -575,7 +576,8 @@ void run_outer_iterations(const FlowForm& form, long last, Solve solve)
         threads.after_iteration(Iter);
         // A signal stops a run letter after the whole iteration (the
         // transient morphology asks after its whole time step).
-        if (solve == Solve::Letter && interrupt_requested()) {
+        // On ranks all of them stop at the same iteration.
+        if (solve == Solve::Letter && any_rank(interrupt_requested())) {
             progress_end();
             end_interrupted(form.name()[0], Iter, largest.value, transient());
         }

@@ -16,6 +16,7 @@
 #include "engine/common/boogie.h"
 #include "engine/common/run_exit.h"
 #include "engine/flow3d/linear_solvers.h"
+#include "engine/grid/ranks.h"
 #include "engine/grid/slabs.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
@@ -107,13 +108,14 @@ void equation_residual(const DiscreteEquation& eq, int equation)
     const bool tagged = MBNo > 0 || eq.second;  // those reports carry the iteration
     double sum = 0.0;
     std::vector<PartialSum> parts(1);
-    if (parallel_mode() && !eq.layers.column()) {
+    if ((parallel_mode() || on_ranks()) && !eq.layers.column()) {
         // Each slab sums its planes; the partial sums, peaks and reports are
         // taken in the order of the slabs, whose number F 206 fixes, so that
         // every run gives the same bits and the same log however many
-        // threads work on them.
+        // threads work on them.  On ranks the slabs split the rank's own
+        // planes, and the ranks' sums are added in rank order.
         parts.resize(slab_count());
-        for_each_slab(slab_count(), [&](Slab s) { partial_sum(eq, e, threshold, s.first, s.last, parts[s.index]); });
+        for_each_slab(slab_count(), [&](Slab s) { partial_sum(eq, e, threshold, s.first, s.last, parts[s.index]); }, true);
     } else {
         partial_sum(eq, e, threshold, 2, x, parts[0]);
     }
@@ -127,6 +129,10 @@ void equation_residual(const DiscreteEquation& eq, int equation)
         keep_peak(peak, p.peak.value, p.peak.i, p.peak.j, p.peak.k);
         for (const LargeResidual& c : p.large) report(log, eq, e, tagged, c);
         if (p.unlisted) log.print("More large residuals of equation %d than memory to list them\n", e);
+    }
+    if (on_ranks() && !eq.layers.column()) {
+        sum = ordered_sum(sum);
+        solved = static_cast<long>(ordered_sum(static_cast<double>(solved)));
     }
     if (NormResidual[e] <= SmallestResidualScale) {
         log.print("Error residual not set\n");

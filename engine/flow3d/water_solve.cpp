@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "engine/common/arith.h"
@@ -33,6 +34,7 @@
 #include "engine/flow3d/pressure_correction.h"
 #include "engine/flow3d/pressure_level.h"
 #include "engine/flow3d/stress_terms.h"
+#include "engine/grid/ranks.h"
 #include "engine/grid/slabs.h"
 #include "engine/output/sprintflow.h"
 #include "engine/state/fields.h"
@@ -58,22 +60,35 @@ bool transient()
     return TimeStep > TransientTimeStepLimit;
 }
 
+// On ranks a step on slabs computed the rank's planes: every rank takes
+// the planes of the others, and holds the whole arrays again.
+void share(std::initializer_list<Field3> arrays)
+{
+    if (!on_ranks()) return;
+    for (const Field3& a : arrays) share_planes(a);
+}
+
 // The coefficient routine of a convection scheme, for `equation`.
 void coefficients_for(int equation, int scheme)
 {
     if (FlagCofDLL >= 1) return;
     convection_coefficients(equation, scheme, slab_step(1));
+    if (!slab_step(1)) return;
+    share({ae, aw, an, as, wat, wab});
+    if (second_neighbours_filled()) share({aee, aww, ann, ass, att, abb});
 }
 
 void wall_laws()
 {
     if (FlagWallDLL >= 1) return;
-    if (FlagWallAll == 1)
+    if (FlagWallAll == 1) {
         wall();
-    else if (slab_step(2))
+    } else if (slab_step(2)) {
         wallall_on_slabs();
-    else
+        share({wap, source});
+    } else {
         wallall();
+    }
 }
 
 // invAP = 1 / wap of the x momentum; a cell whose wap is not positive stops
@@ -153,9 +168,10 @@ void turbulence_equation(int e, int scheme)
     coefficients_for(e, scheme);
     const DiscreteEquation eq = water_equation(phi);
     clear_equation(eq.layers);
-    if (slab_step(5))
+    if (slab_step(5)) {
         turbulence_terms_on_slabs(e);
-    else
+        share({wap, source, Stress});
+    } else
         turbulence_terms(e);
     wall_laws();
     joint_sources(e, eq.layers);
@@ -197,14 +213,18 @@ bool momentum()
 void pressure_step(const Field3& pcorr)
 {
     time_stamp(10);
-    if (slab_step(3))
+    if (slab_step(3)) {
         waterflow_on_slabs();
-    else
+        share({flow1, flow2, flow3});
+    } else {
         waterflow();
-    if (slab_step(6))
+    }
+    if (slab_step(6)) {
         pressure_correction_on_slabs();
-    else
+        share({ae, aw, an, as, wat, wab, source});
+    } else {
         pressure_correction();
+    }
     const DiscreteEquation eq = water_equation(pcorr);
     const int z = znumber;
     if (FlagTFS == 1)
@@ -230,10 +250,12 @@ void pressure_step(const Field3& pcorr)
         each_cell(eq.layers, [&pcorr](int i, int j, int k) {
             if (relaxPressure * pcorr[i][j][k] + Pres[i][j][k] < 0.0) pcorr[i][j][k] = -Pres[i][j][k] / relaxPressure;
         });
-    if (slab_step(4))
+    if (slab_step(4)) {
         correct_flow_on_slabs(pcorr);
-    else
+        share({flow1, flow2, flow3, xvel, yvel, zvel, Pres});
+    } else {
         correct_flow(pcorr);
+    }
     time_stamp(13);
 }
 

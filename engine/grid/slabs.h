@@ -7,7 +7,14 @@
 //
 // with w = (xnumber - 1) / n.  A slab owns its cells and the I-faces on their
 // high side; the first slab also owns the inflow face 1, the last one ends at
-// the outflow face xnumber.  Reads NoProcessesSolver, FlagOpenMP, xnumber.
+// the outflow face xnumber.
+//
+// On MPI ranks (ranks.h) the slabs split the planes this rank computes
+// instead of the whole grid: a kernel on slabs then computes only the rank's
+// planes (and the ghost planes beside them), and the slab steps run on every
+// rank even without F 206 threads.  Sums over the slabs (own_slab) split
+// only the rank's own planes, so that no plane is counted twice.
+// Reads NoProcessesSolver, FlagOpenMP, xnumber.
 #pragma once
 
 #include <omp.h>
@@ -15,6 +22,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/grid/ranks.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
 
@@ -33,24 +41,38 @@ inline bool parallel_mode()
 
 // Whether step n (G 50: 1 coefficients, 2 wall laws, 3 face fluxes,
 // 4 corrections, 5 turbulence, 6 pressure-correction coefficients) runs on
-// slabs.
+// slabs: with F 206 threads, and always on ranks.
 inline bool slab_step(int n)
 {
-    return parallel_mode() && FlagOpenMP[n] != 1;
+    return (parallel_mode() || on_ranks()) && FlagOpenMP[n] != 1;
 }
 
 // The number of slabs of the slab routines: one per F 206 thread, at most one
-// per cell plane.
+// per cell plane of the rank.
 inline int slab_count()
 {
-    return std::clamp(NoProcessesSolver, 1, std::max(1, xnumber - 1));
+    const PlaneRange own = own_planes();
+    return std::clamp(NoProcessesSolver, 1, std::max(1, own.last - own.first + 1));
 }
 
-// Slab s (0 ... n-1) of n.
+// Slab s (0 ... n-1) of n over the cells first ... last.
+inline Slab slab_of(PlaneRange cells, int s, int n)
+{
+    const int width = (cells.last - cells.first + 1) / n;
+    return {s * width + cells.first, s == n - 1 ? cells.last : (s + 1) * width + cells.first - 1, s};
+}
+
+// Slab s (0 ... n-1) of n over the planes this rank computes (all of them
+// on one rank).
 inline Slab slab(int s, int n)
 {
-    const int width = (xnumber - 1) / n;
-    return {s * width + 2, s == n - 1 ? xnumber : (s + 1) * width + 1, s};
+    return slab_of(computed_planes(), s, n);
+}
+
+// Slab s of n over the rank's own planes: for sums and the point sweeps.
+inline Slab own_slab(int s, int n)
+{
+    return slab_of(own_planes(), s, n);
 }
 
 // Nothing may leave a parallel region by an exception (a run exit from a
@@ -79,8 +101,10 @@ private:
 
 // Runs body(slab) for every slab of n, the slabs handed to the threads in
 // contiguous groups of ceil(n / T).  Returns when all are done.
+// The slabs cover the planes the rank computes; with `own` only its own
+// planes (for sums).
 template <class Body>
-void for_each_slab(int n, Body&& body)
+void for_each_slab(int n, Body&& body, bool own = false)
 {
     const int threads = std::max(1, std::min(n, omp_get_max_threads()));
     RegionError error;
@@ -89,7 +113,7 @@ void for_each_slab(int n, Body&& body)
         const int t = omp_get_thread_num(), team = omp_get_num_threads();
         const int group = (n + team - 1) / team;
         error.run([&] {
-            for (int s = t * group; s < std::min(n, (t + 1) * group); ++s) body(slab(s, n));
+            for (int s = t * group; s < std::min(n, (t + 1) * group); ++s) body(own ? own_slab(s, n) : slab(s, n));
         });
     }
     error.rethrow();

@@ -1,0 +1,71 @@
+#include "engine/driver/rank_support.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/common/arith.h"
+#include "engine/common/boogie.h"
+#include "engine/common/run_account.h"
+#include "engine/grid/layers.h"
+#include "engine/grid/ranks.h"
+#include "engine/state/fields.h"
+#include "engine/state/state_flow.h"
+#include "engine/state/state_grid.h"
+#include "engine/state/state_porous.h"
+#include "engine/state/state_run.h"
+#include "engine/state/state_surface.h"
+#include "engine/state/state_tables.h"
+#include "engine/state/state_turbulence.h"
+
+namespace zefra {
+
+namespace {
+
+// Each rank's stencils reach this many planes beyond its own on both sides.
+constexpr int PlanesPerRank = 2 * GhostPlanes;
+
+// The letters that compute or read something (any other letter of F 2 does
+// nothing), less W, M and A.
+bool letter_not_on_ranks(char letter)
+{
+    return letter != 0 && std::strchr("BDIQRSVX", letter) != nullptr;
+}
+
+}  // namespace
+
+std::string not_on_ranks()
+{
+    if (!on_ranks()) return "";
+    char text[240];
+    for (int n = 0; n < RunLettersExecuted; ++n)
+        if (letter_not_on_ranks(run[n])) {
+            std::snprintf(text, sizeof text, "run letter %c (only W, M and A run on ranks)", run[n]);
+            return text;
+        }
+    if (TimeStep > TransientTimeStepLimit) return "a transient run (F 17 or F 33 time step); only steady flows run on ranks";
+    if (flow_layers().column()) return "the depth-averaged solver (F 44)";
+    if (MBNo != 0) return "a grid of several blocks (side blocks joined to the main one)";
+    if (FlagTFS == 1) return "the transient free surface (F 36 1)";
+    if (TurbulenceModel != 0) {
+        std::snprintf(text, sizeof text, "turbulence model %d of F 24 (only the standard k-epsilon model, 0, runs on ranks)", TurbulenceModel);
+        return text;
+    }
+    if (Pnloops != 0 && Porosity) return "the pressure of porous cells (F 133)";
+    if (FlagCyclic < 0) return "a cyclic channel (F 174)";
+    if ((xnumber - 1) / rank_count() < PlanesPerRank) {
+        std::snprintf(text, sizeof text, "%d ranks on %d cross-sections of cells: each rank needs at least %d", rank_count(), xnumber - 1,
+                      PlanesPerRank);
+        return text;
+    }
+    return "";
+}
+
+void refuse_what_ranks_cannot_run()
+{
+    const std::string what = not_on_ranks();
+    if (what.empty()) return;
+    account_step("stopped before the first run letter: not on MPI ranks yet");
+    log_and_end(1, "Not on MPI ranks yet: %s. Run this case on one rank (without mpirun, or mpirun -np 1)\n", what.c_str());
+}
+
+}  // namespace zefra

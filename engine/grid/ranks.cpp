@@ -1,0 +1,242 @@
+#include "engine/grid/ranks.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/state/state_grid.h"
+
+#ifdef ZEFRA_MPI
+#include <mpi.h>
+#endif
+
+namespace zefra {
+
+namespace {
+
+// The run's ranks, set by the session (one rank without MPI).
+struct Ranks {
+    int rank = 0, count = 1;
+#ifdef ZEFRA_MPI
+    bool started = false;
+    MPI_Comm end = MPI_COMM_NULL;  // the end of the run only: never meets a collective of the computation
+#endif
+};
+
+Ranks& ranks()
+{
+    static Ranks r;
+    return r;
+}
+
+// How long the first rank waits for the others at the end of a run before
+// it ends them all.  The others compute in step with it and write nothing:
+// when it ends, they end at the same point, or they wait for it in a
+// collective of the computation (it met an error alone, writing a file).
+// They themselves wait for it as long as it takes (it may be writing the
+// results).
+constexpr double EndWaitSeconds = 10.0;
+
+}  // namespace
+
+int rank()
+{
+    return ranks().rank;
+}
+
+int rank_count()
+{
+    return ranks().count;
+}
+
+PlaneRange rank_planes(int r)
+{
+    const int n = rank_count();
+    const int width = (xnumber - 1) / n;
+    return {r * width + 2, r == n - 1 ? xnumber : (r + 1) * width + 1};
+}
+
+PlaneRange own_planes()
+{
+    return rank_planes(rank());
+}
+
+PlaneRange computed_planes()
+{
+    const PlaneRange own = own_planes();
+    if (!on_ranks()) return own;
+    return {std::max(2, own.first - GhostPlanes), std::min(xnumber, own.last + GhostPlanes)};
+}
+
+#ifdef ZEFRA_MPI
+
+// MPI is started once a process, by the first session, and ended when the
+// process exits: a test process runs many cases, each with its session.
+RankSession::RankSession(int& argc, char**& argv)
+{
+    Ranks& r = ranks();
+    if (r.started) return;
+    int provided = 0, already = 0;
+    MPI_Initialized(&already);
+    if (!already) MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
+    r.started = true;
+    MPI_Comm_rank(MPI_COMM_WORLD, &r.rank);
+    MPI_Comm_size(MPI_COMM_WORLD, &r.count);
+    MPI_Comm_dup(MPI_COMM_WORLD, &r.end);
+    std::atexit([] {
+        int finalized = 0;
+        MPI_Finalized(&finalized);
+        if (!finalized) MPI_Finalize();
+    });
+}
+
+RankSession::~RankSession() = default;
+
+namespace {
+
+// The planes rank r sends when the arrays are shared: its own, the first
+// rank also those below, the last also those above.
+PlaneRange shared_planes(int r, int extent)
+{
+    PlaneRange p = rank_planes(r);
+    if (r == 0) p.first = 0;
+    if (r == rank_count() - 1) p.last = extent - 1;
+    return p;
+}
+
+template <class T>
+void share(T* data, int extent, long plane, MPI_Datatype type)
+{
+    if (!on_ranks() || !data) return;
+    const int n = rank_count();
+    std::vector<int> counts(n), offsets(n);
+    for (int r = 0; r < n; ++r) {
+        const PlaneRange p = shared_planes(r, extent);
+        counts[r] = static_cast<int>((p.last - p.first + 1) * plane);
+        offsets[r] = static_cast<int>(p.first * plane);
+    }
+    MPI_Allgatherv(MPI_IN_PLACE, 0, type, data, counts.data(), offsets.data(), type, MPI_COMM_WORLD);
+}
+
+}  // namespace
+
+void share_planes(const Field3& a)
+{
+    if (a) share(a.data(), a.extent(0), static_cast<long>(a.extent(1)) * a.extent(2), MPI_DOUBLE);
+}
+
+void share_planes(const IField3& a)
+{
+    if (a) share(a.data(), a.extent(0), static_cast<long>(a.extent(1)) * a.extent(2), MPI_INT);
+}
+
+void exchange_ghost_planes(const Field3& a, int depth)
+{
+    if (!on_ranks() || !a) return;
+    const int r = rank(), n = rank_count();
+    const PlaneRange own = own_planes();
+    const int plane = a.extent(1) * a.extent(2), count = depth * plane;
+    const int below = r > 0 ? r - 1 : MPI_PROC_NULL, above = r < n - 1 ? r + 1 : MPI_PROC_NULL;
+    double* p = a.data();
+    // Upwards: my last planes to the rank above, the planes below mine from the rank below.
+    MPI_Sendrecv(p + static_cast<long>(own.last - depth + 1) * plane, count, MPI_DOUBLE, above, 1,
+                 p + static_cast<long>(own.first - depth) * plane, count, MPI_DOUBLE, below, 1, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    // Downwards: my first planes to the rank below, the planes above mine from the rank above.
+    MPI_Sendrecv(p + static_cast<long>(own.first) * plane, count, MPI_DOUBLE, below, 2, p + static_cast<long>(own.last + 1) * plane, count,
+                 MPI_DOUBLE, above, 2, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+}
+
+double ordered_sum(double part)
+{
+    if (!on_ranks()) return part;
+    std::vector<double> parts(rank_count());
+    MPI_Allgather(&part, 1, MPI_DOUBLE, parts.data(), 1, MPI_DOUBLE, MPI_COMM_WORLD);
+    double sum = 0.0;
+    for (double p : parts) sum += p;
+    return sum;
+}
+
+void share_plane_values(std::vector<double>& v)
+{
+    if (!on_ranks()) return;
+    const int n = rank_count();
+    std::vector<int> counts(n), offsets(n);
+    for (int r = 0; r < n; ++r) {
+        const PlaneRange p = rank_planes(r);
+        counts[r] = p.last - p.first + 1;
+        offsets[r] = p.first;
+    }
+    MPI_Allgatherv(MPI_IN_PLACE, 0, MPI_DOUBLE, v.data(), counts.data(), offsets.data(), MPI_DOUBLE, MPI_COMM_WORLD);
+}
+
+bool any_rank(bool flag)
+{
+    if (!on_ranks()) return flag;
+    int mine = flag ? 1 : 0, any = 0;
+    MPI_Allreduce(&mine, &any, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    return any != 0;
+}
+
+bool ranks_end_together(int& status)
+{
+    Ranks& r = ranks();
+    if (!on_ranks() || !r.started) return true;
+    // A non-blocking barrier on a communicator of its own: a rank still in a
+    // collective of the computation is not mistaken for one at the end.
+    MPI_Request request;
+    MPI_Ibarrier(r.end, &request);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(EndWaitSeconds);
+    int done = 0;
+    while (true) {
+        MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+        if (done) break;
+        if (r.rank == 0 && std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Every rank came: they end with the status of the first, which wrote
+    // the files (a write that failed there failed nowhere else).
+    MPI_Bcast(&status, 1, MPI_INT, 0, r.end);
+    return true;
+}
+
+void abort_all_ranks(int status)
+{
+    if (ranks().started) MPI_Abort(MPI_COMM_WORLD, status);
+    std::exit(status);
+}
+
+#else
+
+RankSession::RankSession(int&, char**&) {}
+RankSession::~RankSession() = default;
+
+void share_planes(const Field3&) {}
+void share_planes(const IField3&) {}
+void exchange_ghost_planes(const Field3&, int) {}
+
+double ordered_sum(double part)
+{
+    return part;
+}
+
+void share_plane_values(std::vector<double>&) {}
+
+bool any_rank(bool flag)
+{
+    return flag;
+}
+
+bool ranks_end_together(int&)
+{
+    return true;
+}
+
+void abort_all_ranks(int status)
+{
+    std::exit(status);
+}
+
+#endif
+
+}  // namespace zefra

@@ -1,0 +1,261 @@
+// The flow on MPI ranks (the build with -DZEFRA_MPI=ON): the real executable
+// under mpirun on the straight channel of the examples, against the same
+// case on one process.  Built only into the MPI build.
+#ifdef ZEFRA_MPI
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/case_folder.h"
+
+namespace zefra::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Example = ZEFRA_SOURCE_DIR "/examples/straight_channel";
+
+// The example's channel (20 cross-sections of cells, 20 cells wide, 11
+// layers) with the result file written at the end, under a rigid lid unless
+// `free_surface`.
+std::string channel_control(bool free_surface, const std::string& extra = "")
+{
+    std::istringstream in(read_file(Example + "/control"));
+    std::string text, line;
+    while (std::getline(in, line)) {
+        if (!free_surface && (line.rfind("K 1 ", 0) == 0 || line.rfind("G 6 ", 0) == 0 || line.rfind("F 142 ", 0) == 0)) continue;
+        if (line.rfind("F 48 ", 0) == 0) line = "F 48 0   the result file";
+        if (line.rfind("F 2 ", 0) == 0) continue;
+        text += line + "\n";
+    }
+    return text + extra + "F 2 W\n";
+}
+
+// A folder of its own for one run, beside the test's folder.
+struct RankRun {
+    int status = -1000;
+    std::string folder, stderr_text;
+    std::string result() const { return read_file(folder + "/result"); }
+    std::string log() const { return read_file(folder + "/boogie"); }
+};
+
+// Runs zefra in `folder` on `ranks` MPI ranks (0: without mpirun).
+RankRun run_in(const std::string& folder, const std::string& control, int ranks)
+{
+    fs::create_directory(folder);
+    write_file(folder + "/control", control);
+    fs::copy_file(Example + "/koordina", folder + "/koordina", fs::copy_options::overwrite_existing);
+    std::string command = "cd '" + folder + "' && ";
+    if (ranks > 0) {
+        // CI runs as root, which mpirun refuses unless told.
+        if (geteuid() == 0) command += "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ";
+        // Unbound, so that a rank's threads find the cores a process finds
+        // (F 206 asks for no more threads than there are).
+        command += std::string(ZEFRA_MPIEXEC) + " --oversubscribe --bind-to none -np " + std::to_string(ranks) + " ";
+    }
+    command += std::string(ZEFRA_EXE) + " >/dev/null 2>stderr.txt";
+    RankRun r;
+    r.folder = folder;
+    const int status = std::system(command.c_str());
+    r.status = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : -1000;
+    r.stderr_text = read_file(folder + "/stderr.txt");
+    return r;
+}
+
+// The columns of the result file: u, v, w, k, epsilon, eddy viscosity, the
+// three face fluxes and the pressure of every inner cell (the ghost cells
+// outside the grid's corners hold no flow: their pressure differs between
+// runs on threads and without), column by column.
+constexpr int ResultColumns = 10;
+const char* const ColumnNames[ResultColumns] = {"u", "v", "w", "k", "epsilon", "eddy viscosity", "flow1", "flow2", "flow3", "pressure"};
+
+std::vector<std::vector<double>> result_columns(const std::string& result)
+{
+    std::vector<std::vector<double>> c(ResultColumns);
+    std::istringstream in(result);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("G ", 0) != 0) continue;
+        int i, j, k;
+        double v[ResultColumns];
+        if (std::sscanf(line.c_str(), "G %d %d %d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &i, &j, &k, &v[0], &v[1], &v[2], &v[3], &v[4],
+                        &v[5], &v[6], &v[7], &v[8], &v[9]) == 13 &&
+            i >= 2 && i <= 21 && j >= 2 && j <= 21 && k >= 2 && k <= 12)
+            for (int n = 0; n < ResultColumns; ++n) c[n].push_back(v[n]);
+    }
+    return c;
+}
+
+// The velocities u, v, w of the result file.
+std::vector<double> velocities(const std::vector<std::vector<double>>& c)
+{
+    std::vector<double> v;
+    for (int n = 0; n < 3; ++n) v.insert(v.end(), c[n].begin(), c[n].end());
+    return v;
+}
+
+double largest(const std::vector<double>& v)
+{
+    double m = 0.0;
+    for (double x : v) m = std::max(m, std::fabs(x));
+    return m;
+}
+
+double largest_difference(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double m = 0.0;
+    for (std::size_t n = 0; n < std::min(a.size(), b.size()); ++n) m = std::max(m, std::fabs(a[n] - b[n]));
+    return m;
+}
+
+// The iteration of "W converged at iteration N" in the end line, or -1.
+long converged_at(const std::string& text)
+{
+    const std::size_t at = text.find("W converged at iteration ");
+    return at == std::string::npos ? -1 : std::stol(text.substr(at + 25));
+}
+
+// The end lines of zefra among the lines of standard error (mpirun adds its own).
+int end_lines(const std::string& text)
+{
+    int n = 0;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) n += line.rfind("zefra: ", 0) == 0;
+    return n;
+}
+
+// The runs of one case on 0 (no mpirun), 1, 2 and 3 ranks, and a second run
+// on each rank count.
+void compare_ranks(const char* name, bool free_surface, const std::string& extra = "")
+{
+    CaseFolder folder;
+    const std::string control = channel_control(free_surface, extra);
+    const RankRun serial = run_in(folder.path() + "/serial", control, 0);
+    ASSERT_EQ(serial.status, 1) << serial.stderr_text;
+    const long serial_iterations = converged_at(serial.stderr_text);
+    ASSERT_GT(serial_iterations, 0) << serial.stderr_text;
+    const std::vector<std::vector<double>> reference = result_columns(serial.result());
+    ASSERT_EQ(reference[0].size(), 20u * 20u * 11u);
+    const double speed = largest(velocities(reference));
+
+    // One rank is the serial build.
+    const RankRun one = run_in(folder.path() + "/one", control, 1);
+    EXPECT_EQ(one.status, 1) << one.stderr_text;
+    EXPECT_TRUE(one.result() == serial.result()) << name << ": one rank differs from the serial run";
+
+    for (int ranks : {2, 3}) {
+        const std::string where = std::string(name) + " on " + std::to_string(ranks) + " ranks";
+        const RankRun a = run_in(folder.path() + "/a" + std::to_string(ranks), control, ranks);
+        const RankRun b = run_in(folder.path() + "/b" + std::to_string(ranks), control, ranks);
+        ASSERT_EQ(a.status, 1) << where << ": " << a.stderr_text;
+        EXPECT_EQ(end_lines(a.stderr_text), 1) << where << ": " << a.stderr_text;
+        const long iterations = converged_at(a.stderr_text);
+        ASSERT_GT(iterations, 0) << where << ": " << a.stderr_text;
+        EXPECT_LE(iterations, serial_iterations + serial_iterations / 10) << where;
+        // The same flow: the largest velocity difference a thousandth of the
+        // largest speed at most (the convergence criterion is 1e-3 of the
+        // momentum scale); the figures measured are some 1e-6 m/s.
+        const std::vector<std::vector<double>> c = result_columns(a.result());
+        ASSERT_EQ(c[0].size(), reference[0].size()) << where;
+        const double difference = largest_difference(velocities(c), velocities(reference));
+        EXPECT_LT(difference, 1e-3 * speed) << where << ": iterations " << iterations << " (serial " << serial_iterations << ")";
+        // Every other field as closely, against its own largest magnitude
+        // (a plane a rank did not take from its owner shows in the pressure).
+        for (int n = 3; n < ResultColumns; ++n)
+            EXPECT_LT(largest_difference(c[n], reference[n]), 1e-3 * largest(reference[n])) << where << ": " << ColumnNames[n];
+        const double pressure = largest_difference(c[9], reference[9]);
+        std::printf("%s: %ld iterations (serial %ld), largest velocity difference %.2e m/s of %.3f m/s, pressure %.2e Pa of %.0f Pa\n",
+                    where.c_str(), iterations, serial_iterations, difference, speed, pressure, largest(reference[9]));
+        // Ranks do not depend on timing: two runs give the same files.
+        EXPECT_TRUE(a.result() == b.result()) << where << ": two runs differ";
+        EXPECT_TRUE(read_file(a.folder + "/ParaView3.vtk") == read_file(b.folder + "/ParaView3.vtk")) << where << ": two plot files differ";
+        // Only the first rank writes: one log, the end line at its end.
+        EXPECT_EQ(last_line(a.log()), last_line(a.stderr_text.substr(0, a.stderr_text.find('\n')))) << where;
+    }
+}
+
+TEST(MpiRanks, RigidLidChannelMatchesTheSerialRun)
+{
+    ZEFRA_HEAVY_CASE();
+    compare_ranks("rigid lid", false);
+}
+
+TEST(MpiRanks, FreeSurfaceChannelMatchesTheSerialRun)
+{
+    ZEFRA_HEAVY_CASE();
+    compare_ranks("free surface", true);
+}
+
+// Second-order upwind coefficients (stencils two cross-sections deep) and
+// two threads inside every rank.
+TEST(MpiRanks, SecondOrderSchemeOnThreadsInsideRanksMatchesTheSerialRun)
+{
+    ZEFRA_HEAVY_CASE();
+    compare_ranks("second order on threads", false, "K 6 0 0 0 0 1 1\nF 206 2\n");
+}
+
+TEST(MpiRanks, BadInputEndsEveryRankWithItsStatus)
+{
+    CaseFolder folder;
+    const std::string control = channel_control(false, "F 24 99\n");
+    const RankRun serial = run_in(folder.path() + "/serial", control, 0);
+    for (int ranks : {2, 3}) {
+        const RankRun r = run_in(folder.path() + "/r" + std::to_string(ranks), control, ranks);
+        EXPECT_EQ(r.status, serial.status) << r.stderr_text;
+        EXPECT_EQ(end_lines(r.stderr_text), 1) << r.stderr_text;
+        EXPECT_NE(r.stderr_text.find("Error for F 24 in control"), std::string::npos) << r.stderr_text;
+    }
+    EXPECT_EQ(serial.status, 1);
+}
+
+// A case that ranks cannot compute yet ends before its first letter, on
+// every rank, with the status of inconsistent input; on one rank it runs.
+TEST(MpiRanks, WhatRanksCannotRunIsRefused)
+{
+    CaseFolder folder;
+    struct Refused {
+        std::string extra, named;
+    };
+    const std::vector<Refused> cases = {
+        {"F 17 10\n", "a transient run"},
+        {"F 24 2\n", "turbulence model 2 of F 24"},
+        {"F 44 1\n", "the depth-averaged solver"},
+    };
+    int n = 0;
+    for (const Refused& c : cases) {
+        const RankRun r = run_in(folder.path() + "/c" + std::to_string(n++), channel_control(false, c.extra), 2);
+        EXPECT_EQ(r.status, 1) << c.extra << r.stderr_text;
+        EXPECT_EQ(end_lines(r.stderr_text), 1) << r.stderr_text;
+        EXPECT_NE(r.log().find("Not on MPI ranks yet: " + c.named), std::string::npos) << r.log();
+        EXPECT_FALSE(file_exists(r.folder + "/result")) << c.extra;
+    }
+    // Run letters other than W, M and A.
+    std::string with_sediment = channel_control(false);
+    with_sediment.replace(with_sediment.find("F 2 W"), 5, "F 2 WS");
+    const RankRun s = run_in(folder.path() + "/letters", with_sediment, 3);
+    EXPECT_EQ(s.status, 1) << s.stderr_text;
+    EXPECT_NE(s.log().find("Not on MPI ranks yet: run letter S"), std::string::npos) << s.log();
+    // Too many ranks for the cross-sections: each needs four.
+    const RankRun many = run_in(folder.path() + "/many", channel_control(false), 6);
+    EXPECT_EQ(many.status, 1) << many.stderr_text;
+    EXPECT_NE(many.log().find("Not on MPI ranks yet: 6 ranks on 20 cross-sections of cells: each rank needs at least 4"), std::string::npos)
+        << many.log();
+    // The transient case on one rank is not refused.
+    const RankRun one = run_in(folder.path() + "/one", channel_control(false, "F 17 10\nK 1 2 50000\n"), 1);
+    EXPECT_EQ(one.log().find("Not on MPI ranks yet"), std::string::npos) << one.log();
+}
+
+}  // namespace
+}  // namespace zefra::test
+
+#endif
