@@ -35,8 +35,10 @@ constexpr double reference_seconds = 313.0;
 constexpr int reference_iterations = 218;
 
 // The settings the README recommends for rivers: block correction of the
-// pressure, the line solver, and momentum relaxed at 0.9, k and epsilon at 0.8.
-const char* const recommended = "K 5 0 0 0 1 0 0\nK 10 N\nK 3 0.9 0.9 0.9 0.2 0.8 0.8\n";
+// pressure, the line solver, k and epsilon relaxed at 0.8; and momentum at
+// 0.9 as well, for reaches whose columns are all wet.
+const char* const recommended = "K 5 0 0 0 1 0 0\nK 10 N\nK 3 0.8 0.8 0.8 0.2 0.8 0.8\n";
+const char* const all_wet = "K 5 0 0 0 1 0 0\nK 10 N\nK 3 0.9 0.9 0.9 0.2 0.8 0.8\n";
 
 struct Outcome {
     long iterations = 0;
@@ -125,13 +127,15 @@ void print_row(const char* what, const Outcome& o, double cells, bool against_re
 void BM_ConvergenceGoals(benchmark::State& state)
 {
     Folder here("zefra-convergence-bench");
-    Outcome block, best, meander1, meander2;
+    Outcome block, best, wet, meander1, meander2;
     const double channel_cells = 120.0 * 40 * 20, meander_cells = 80.0 * 24 * 8;
     for (auto _ : state) {
         write_channel_case(121, 41, 21, 0, "F 206 1\nK 5 0 0 0 1 0 0\n");
         block = run_here();
         write_channel_case(121, 41, 21, 0, std::string("F 206 1\n") + recommended);
         best = run_here();
+        write_channel_case(121, 41, 21, 0, std::string("F 206 1\n") + all_wet);
+        wet = run_here();
         meander1 = run_meander("F 206 1\n");
         meander2 = run_meander("F 206 2\n");
     }
@@ -139,11 +143,14 @@ void BM_ConvergenceGoals(benchmark::State& state)
     std::printf("%-58s %7d %9.1f s %8.3f\n", "96,000-cell channel, reference code on one core (stored)", reference_iterations, reference_seconds, 1.0);
     print_row("96,000-cell channel, K 5 only, 1 thread", block, channel_cells, true);
     print_row("96,000-cell channel, recommended settings, 1 thread", best, channel_cells, true);
+    print_row("96,000-cell channel, momentum at 0.9 as well, 1 thread", wet, channel_cells, true);
     print_row("meander example, its settings, 1 thread", meander1, meander_cells, false);
     print_row("meander example, its settings, 2 threads", meander2, meander_cells, false);
     std::printf("two threads against one on the meander: %.2f\n", meander1.seconds / meander2.seconds);
     state.counters["channel_iterations"] = double(best.iterations);
     state.counters["channel_ratio"] = best.seconds / reference_seconds;
+    state.counters["channel_wet_iterations"] = double(wet.iterations);
+    state.counters["channel_wet_ratio"] = wet.seconds / reference_seconds;
     state.counters["meander_iterations"] = double(meander2.iterations);
     state.counters["meander_s_2_threads"] = meander2.seconds;
 }

@@ -150,8 +150,10 @@ void final_results(const FlowForm& form, bool converged)
 // instead of 667, the meander with dry banks in 252 instead of 1782.
 // A steady k-epsilon run on the default relaxation (0.8 for momentum, 0.5
 // for k and epsilon) that takes long: in thin cells the relaxation holds the
-// outer iterations back, and momentum at 0.9 with k and epsilon at 0.8 takes
-// a straight reach of 96,000 cells from 630 iterations to 236.
+// outer iterations back, and k and epsilon at 0.8 take a straight reach of
+// 96,000 cells from 630 iterations to 471.  Momentum at 0.9 would halve that
+// again there, but comes apart on banks steeper than 1:2 over dry shelves,
+// so it is not what the engine advises.
 constexpr long SlowIterations = 1000;
 constexpr long SlowSurfaceIterations = 500;
 constexpr long SlowRelaxationIterations = 400;
@@ -171,11 +173,9 @@ void advise_on_slow_convergence(const FlowForm& form, long iterations)
                         form.name(), iterations);
     }
     if (iterations > SlowRelaxationIterations && TurbulenceModel == 0 && default_relaxation()) {
-        log_append("Momentum relaxed at 0.9 and k and epsilon at 0.8 converge rivers with thin cells in fewer iterations: K 3 0.9 0.9 0.9 "
-                   "%g 0.8 0.8\n",
-                   relax[4]);
-        account_warning("%s took %ld iterations; momentum relaxed at 0.9 and k and epsilon at 0.8 (K 3 0.9 0.9 0.9 %g 0.8 0.8) converge "
-                        "rivers with thin cells in fewer",
+        log_append("k and epsilon relaxed at 0.8 converge rivers with thin cells in fewer iterations: K 3 0.8 0.8 0.8 %g 0.8 0.8\n", relax[4]);
+        account_warning("%s took %ld iterations; k and epsilon relaxed at 0.8 (K 3 0.8 0.8 0.8 %g 0.8 0.8) converge rivers with thin cells "
+                        "in fewer",
                         form.name(), iterations, relax[4]);
     }
     const bool surface_moves = FlagRoof == 1 && FlagTFS == 0 && IterSurface > 0 && IterSurface < iterations;

@@ -247,8 +247,8 @@ TEST(Examples, RiverWithDryBanksConvergesWithItsFreeSurface)
               std::string::npos);
     long iterations = 0;
     ASSERT_EQ(std::sscanf(test::last_stderr_line().c_str(), "zefra: W converged at iteration %ld", &iterations), 1) << test::last_stderr_line();
-    EXPECT_LE(iterations, 240) << "its README: 220";
-    EXPECT_GE(iterations, 200);
+    EXPECT_LE(iterations, 250) << "its README: 229";
+    EXPECT_GE(iterations, 210);
     EXPECT_NE(log.find("Surface not updated, Convergence = "), std::string::npos) << "the surface has settled";
     ASSERT_TRUE(test::file_exists("ParaView3.vtk"));
     EXPECT_NE(test::read_file("ParaView3.vtk").find("DIMENSIONS 82 26 10\n"), std::string::npos);

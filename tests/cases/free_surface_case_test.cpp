@@ -139,8 +139,8 @@ TEST(FreeSurface, StraightChannelExampleEndsUniform)
     copy_example("straight_channel");
     ASSERT_EQ(run_case(), 1);
     ASSERT_TRUE(surface_settled());
-    EXPECT_LE(Iter, 110) << "its README: 94 iterations with the surface moved from the start";
-    EXPECT_GE(Iter, 80);
+    EXPECT_LE(Iter, 120) << "its README: 104 iterations with the surface moved from the start";
+    EXPECT_GE(Iter, 90);
     const int centre = 11;
     for (int i = 1; i < xnumber; ++i) EXPECT_NEAR(zval[i][centre][znumber] - zval[i][centre][1], 1.975, 0.02) << "i = " << i;
     EXPECT_NEAR(mean_top(1) - 101.58689, 0.37, 0.01);
@@ -167,8 +167,8 @@ TEST(FreeSurface, BendExampleRaisesTheOuterBank)
     copy_example("bend90");
     ASSERT_EQ(run_case(), 1);
     ASSERT_TRUE(surface_settled()) << test::log_text();
-    EXPECT_LE(Iter, 160) << "its README: 146 iterations";
-    EXPECT_GE(Iter, 130);
+    EXPECT_LE(Iter, 175) << "its README: 162 iterations";
+    EXPECT_GE(Iter, 150);
     auto rise = [](int i) { return zval[i][1][znumber] - zval[i][ynumber][znumber]; };
     auto expected = [](int i) {
         const double h = mean_top(i) - 0.5 * (zval[i][1][1] + zval[i][ynumber][1]);

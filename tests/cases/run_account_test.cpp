@@ -447,7 +447,7 @@ TEST(RunAccount, ASlowRunOnThePointSolverIsToldOfTheLineSolver)
 
 // A free surface that waits for settled residuals before each move is told
 // to move from the start, a run on the default relaxation to raise it: the straight-channel example without its G 6
-// and its relaxation takes 667 iterations instead of 94.
+// and its relaxation takes 667 iterations instead of 104.
 TEST(RunAccount, ASurfaceThatWaitsForTheFlowIsToldToMoveFromTheStart)
 {
     ZEFRA_HEAVY_CASE();
@@ -458,7 +458,7 @@ TEST(RunAccount, ASurfaceThatWaitsForTheFlowIsToldToMoveFromTheStart)
     const std::size_t g6 = control.find("G 6 21 10 12 1 10000");
     ASSERT_NE(g6, std::string::npos);
     control.erase(g6, control.find('\n', g6) + 1 - g6);
-    const std::size_t relax = control.find("K 3 0.9");
+    const std::size_t relax = control.find("K 3 0.8 0.8 0.8 0.2 0.8 0.8");
     ASSERT_NE(relax, std::string::npos);
     control.erase(relax, control.find('\n', relax) + 1 - relax);
     test::write_file("control", control);
@@ -468,11 +468,10 @@ TEST(RunAccount, ASurfaceThatWaitsForTheFlowIsToldToMoveFromTheStart)
               std::string::npos)
         << line;
     // On the default relaxation, too, and told which relaxation helps.
-    EXPECT_NE(line.find("; momentum relaxed at 0.9 and k and epsilon at 0.8 (K 3 0.9 0.9 0.9 0.2 0.8 0.8) converge rivers with thin cells in "
-                        "fewer"),
+    EXPECT_NE(line.find("; k and epsilon relaxed at 0.8 (K 3 0.8 0.8 0.8 0.2 0.8 0.8) converge rivers with thin cells in fewer"),
               std::string::npos)
         << line;
-    EXPECT_NE(test::log_text().find("converge rivers with thin cells in fewer iterations: K 3 0.9 0.9 0.9 0.2 0.8 0.8\n"), std::string::npos);
+    EXPECT_NE(test::log_text().find("converge rivers with thin cells in fewer iterations: K 3 0.8 0.8 0.8 0.2 0.8 0.8\n"), std::string::npos);
     std::filesystem::copy_file(std::string(ZEFRA_SOURCE_DIR) + "/examples/straight_channel/control", "control",
                                std::filesystem::copy_options::overwrite_existing);
     EXPECT_EQ(test::run_executable(), 1);
