@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
-#include <utility>
 
 #include "engine/state/state_grid.h"
 
@@ -135,40 +134,29 @@ void share_planes(const IField3& a)
 void share_planes(std::initializer_list<Field3> arrays)
 {
     if (!on_ranks()) return;
-    const int n = rank_count(), me = rank();
-    // Rank r's part: its planes of every array, one array after the other.
-    auto part = [](int r, const Field3& a) {
-        const PlaneRange p = shared_planes(r, a.extent(0));
-        const long plane = static_cast<long>(a.extent(1)) * a.extent(2);
-        return std::pair<long, long>{p.first * plane, (p.last - p.first + 1) * plane};
-    };
-    std::vector<int> counts(n, 0), offsets(n, 0);
-    for (int r = 0; r < n; ++r) {
-        long count = 0;
-        for (const Field3& a : arrays)
-            if (a) count += part(r, a).second;
-        counts[r] = static_cast<int>(count);
-        if (r > 0) offsets[r] = offsets[r - 1] + counts[r - 1];
-    }
-    std::vector<double> mine(counts[me]), all(static_cast<std::size_t>(offsets[n - 1]) + counts[n - 1]);
-    long at = 0;
+    // One gathering per array, all started before any is waited for: the
+    // ranks meet once for the whole step.
+    const int n = rank_count();
+    std::vector<std::vector<int>> counts, offsets;
+    std::vector<MPI_Request> requests;
+    counts.reserve(arrays.size());
+    offsets.reserve(arrays.size());
+    requests.reserve(arrays.size());
     for (const Field3& a : arrays) {
         if (!a) continue;
-        const auto [first, count] = part(me, a);
-        std::copy(a.data() + first, a.data() + first + count, mine.data() + at);
-        at += count;
-    }
-    MPI_Allgatherv(mine.data(), counts[me], MPI_DOUBLE, all.data(), counts.data(), offsets.data(), MPI_DOUBLE, MPI_COMM_WORLD);
-    for (int r = 0; r < n; ++r) {
-        if (r == me) continue;
-        long from = offsets[r];
-        for (const Field3& a : arrays) {
-            if (!a) continue;
-            const auto [first, count] = part(r, a);
-            std::copy(all.data() + from, all.data() + from + count, a.data() + first);
-            from += count;
+        const long plane = static_cast<long>(a.extent(1)) * a.extent(2);
+        counts.emplace_back(n);
+        offsets.emplace_back(n);
+        for (int r = 0; r < n; ++r) {
+            const PlaneRange p = shared_planes(r, a.extent(0));
+            counts.back()[r] = static_cast<int>((p.last - p.first + 1) * plane);
+            offsets.back()[r] = static_cast<int>(p.first * plane);
         }
+        requests.emplace_back();
+        MPI_Iallgatherv(MPI_IN_PLACE, 0, MPI_DOUBLE, a.data(), counts.back().data(), offsets.back().data(), MPI_DOUBLE, MPI_COMM_WORLD,
+                        &requests.back());
     }
+    MPI_Waitall(static_cast<int>(requests.size()), requests.data(), MPI_STATUSES_IGNORE);
 }
 
 void exchange_ghost_planes(const Field3& a, int depth)
