@@ -5,10 +5,11 @@
 //
 //   zefra_mpi_bench [ranks ...]      (default: 1 2)
 //
-// The benchmark starts itself under mpirun once per rank count
+// The benchmark starts itself under mpirun once per rank count and round
 // (`--ranks-run`): there every rank reads the case, runs a few iterations to
-// a developed field (k-epsilon, block correction), and then times a block of
-// outer iterations, the best of a few tries; rank 0 prints the figures.
+// a developed field (k-epsilon, block correction), and then times blocks of
+// outer iterations, the best of a few; rank 0 prints the figures.  The rank
+// counts alternate over two rounds, each keeping its best.
 #include <mpi.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -37,7 +38,7 @@ namespace {
 using namespace zefra;
 
 constexpr int CellsX = 400, CellsY = 100, CellsZ = 10;
-constexpr int Iterations = 5, Tries = 3;
+constexpr int Iterations = 5, Tries = 3, Rounds = 2;
 
 // Outer iterations of the flow solver from the present state, writing
 // nothing at the end.
@@ -64,7 +65,10 @@ double peak_megabytes()
 int ranks_run()
 {
     // K 1 3: three iterations to a developed field; the timed blocks go on from it.
-    write_channel_case(CellsX + 1, CellsY + 1, CellsZ + 1, 0, "K 5 0 0 0 1 0 0\nK 1 3 100000\n");
+    // Written by the first rank alone, before any reads it: a rank that read
+    // a file another was still writing would stop at its input alone.
+    if (rank() == 0) write_channel_case(CellsX + 1, CellsY + 1, CellsZ + 1, 0, "K 5 0 0 0 1 0 0\nK 1 3 100000\n");
+    MPI_Barrier(MPI_COMM_WORLD);
     char name[] = "zefra";
     char* args[] = {name, nullptr};
     run_zefra(1, args);
@@ -99,7 +103,7 @@ bool measure(const std::string& self, const std::filesystem::path& folder, int r
     std::filesystem::create_directories(folder);
     std::string command = "cd '" + folder.string() + "' && ";
     if (geteuid() == 0) command += "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ";
-    command += std::string(ZEFRA_MPIEXEC) + " --oversubscribe --bind-to none -np " + std::to_string(ranks) + " '" + self + "' --ranks-run 2>/dev/null";
+    command += std::string(ZEFRA_MPIEXEC) + " --oversubscribe --bind-to none -np " + std::to_string(ranks) + " '" + self + "' --ranks-run 2>stderr.txt";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return false;
     char line[512];
@@ -125,21 +129,29 @@ int main(int argc, char** argv)
     if (counts.empty()) counts = {1, 2};
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
     const auto folder = std::filesystem::temp_directory_path() / ("zefra-mpi-bench-" + std::to_string(getpid()));
-    std::printf("Straight channel of %d x %d x %d = %d cells, k-epsilon, seconds per outer iteration (best of %d blocks of %d)\n", CellsX,
-                CellsY, CellsZ, CellsX * CellsY * CellsZ, Tries, Iterations);
-    std::vector<Figures> rows;
-    for (int n : counts) {
-        Figures f;
-        if (!measure(self, folder / std::to_string(n), n, f)) {
-            std::printf("%d ranks: the run failed\n", n);
-            std::filesystem::remove_all(folder);
-            return 1;
+    std::printf("Straight channel of %d x %d x %d = %d cells, k-epsilon, seconds per outer iteration (best of %d rounds of %d blocks of %d)\n", CellsX,
+                CellsY, CellsZ, CellsX * CellsY * CellsZ, Rounds, Tries, Iterations);
+    // The rank counts alternate over the rounds, each keeping its best, so
+    // that a machine others use as well weighs on all of them alike.
+    std::vector<Figures> best(counts.size());
+    for (int round = 1; round <= Rounds; ++round)
+        for (std::size_t c = 0; c < counts.size(); ++c) {
+            const int n = counts[c];
+            Figures f;
+            if (!measure(self, folder / std::to_string(n), n, f)) {
+                std::printf("%d ranks: the run failed; its standard error:\n", n);
+                std::fflush(stdout);
+                std::system(("cat '" + (folder / std::to_string(n) / "stderr.txt").string() + "'").c_str());
+                std::filesystem::remove_all(folder);
+                return 1;
+            }
+            std::printf("round %d, %d rank%s: %.3f s per iteration\n", round, n, n == 1 ? "" : "s", f.seconds);
+            std::fflush(stdout);
+            if (best[c].ranks == 0 || f.seconds < best[c].seconds) best[c] = f;
         }
-        rows.push_back(f);
-        std::printf("%d rank%s: %.3f s per iteration, %.2fx one rank; peak memory per rank (MB):%s\n", n, n == 1 ? " " : "s", f.seconds,
-                    rows.front().seconds / f.seconds, f.peaks.c_str());
-        std::fflush(stdout);
-    }
+    for (const Figures& f : best)
+        std::printf("%d rank%s: %.3f s per iteration, %.2fx the first; peak memory per rank (MB):%s\n", f.ranks, f.ranks == 1 ? " " : "s",
+                    f.seconds, best.front().seconds / f.seconds, f.peaks.c_str());
     std::filesystem::remove_all(folder);
     return 0;
 }
