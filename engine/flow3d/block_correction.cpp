@@ -103,8 +103,9 @@ void plane_sums(const DiscreteEquation& eq, int j1, int j2, PlaneSystem& s, Plan
 // s.q[first plane ... last plane].  The planes beyond the first and last
 // take no correction; a plane whose sums vanish (no cell, or nothing
 // coupling) gets none either.  With `ranks` the I-planes are summed on the
-// rank that owns them and their sums shared, and every rank solves the
-// system of all planes (the field is whole on every rank).
+// rank that owns them and their sums shared, the J- and K-planes summed by
+// every rank over its own cells and the parts added in rank order, and every
+// rank solves the system of all planes (the field is whole on every rank).
 void plane_corrections(const DiscreteEquation& eq, Planes d, int j1, int j2, PlaneSystem& s, bool ranks = false)
 {
     const PlaneRange all{2, xnumber};
@@ -112,13 +113,33 @@ void plane_corrections(const DiscreteEquation& eq, Planes d, int j1, int j2, Pla
     case Planes::I:
         if (ranks) {
             plane_sums<Planes::I>(eq, j1, j2, s, own_planes());
-            for (std::vector<double>* v : {&s.centre, &s.low, &s.high, &s.residual}) share_plane_values(*v);
+            share_plane_values({&s.centre, &s.low, &s.high, &s.residual});
         } else {
             plane_sums<Planes::I>(eq, j1, j2, s, all);
         }
         break;
-    case Planes::J: plane_sums<Planes::J>(eq, j1, j2, s, all); break;
-    case Planes::K: plane_sums<Planes::K>(eq, j1, j2, s, all); break;
+    case Planes::J:
+    case Planes::K:
+        if (ranks) {
+            // Every rank sums its own cells of each plane; the parts are
+            // added in rank order.
+            if (d == Planes::J)
+                plane_sums<Planes::J>(eq, j1, j2, s, own_planes());
+            else
+                plane_sums<Planes::K>(eq, j1, j2, s, own_planes());
+            const std::size_t n = s.centre.size();
+            std::vector<double> parts;
+            parts.reserve(4 * n);
+            for (const std::vector<double>* v : {&s.centre, &s.low, &s.high, &s.residual}) parts.insert(parts.end(), v->begin(), v->end());
+            ordered_sums(parts);
+            int at = 0;
+            for (std::vector<double>* v : {&s.centre, &s.low, &s.high, &s.residual}) v->assign(parts.begin() + at * n, parts.begin() + (at + 1) * n), ++at;
+        } else if (d == Planes::J) {
+            plane_sums<Planes::J>(eq, j1, j2, s, all);
+        } else {
+            plane_sums<Planes::K>(eq, j1, j2, s, all);
+        }
+        break;
     }
     const int first = d == Planes::K ? eq.layers.first : 2, last = d == Planes::K ? eq.layers.last : plane_count(eq, d);
     const double negligible = eq.negligible;

@@ -65,7 +65,7 @@ bool transient()
 void share(std::initializer_list<Field3> arrays)
 {
     if (!on_ranks()) return;
-    for (const Field3& a : arrays) share_planes(a);
+    share_planes(arrays);
 }
 
 // The coefficient routine of a convection scheme, for `equation`.

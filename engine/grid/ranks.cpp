@@ -131,6 +131,34 @@ void share_planes(const IField3& a)
     if (a) share(a.data(), a.extent(0), static_cast<long>(a.extent(1)) * a.extent(2), MPI_INT);
 }
 
+void share_planes(std::initializer_list<Field3> arrays)
+{
+    if (!on_ranks()) return;
+    // One gathering per array, all started before any is waited for: the
+    // ranks meet once for the whole step.
+    const int n = rank_count();
+    std::vector<std::vector<int>> counts, offsets;
+    std::vector<MPI_Request> requests;
+    counts.reserve(arrays.size());
+    offsets.reserve(arrays.size());
+    requests.reserve(arrays.size());
+    for (const Field3& a : arrays) {
+        if (!a) continue;
+        const long plane = static_cast<long>(a.extent(1)) * a.extent(2);
+        counts.emplace_back(n);
+        offsets.emplace_back(n);
+        for (int r = 0; r < n; ++r) {
+            const PlaneRange p = shared_planes(r, a.extent(0));
+            counts.back()[r] = static_cast<int>((p.last - p.first + 1) * plane);
+            offsets.back()[r] = static_cast<int>(p.first * plane);
+        }
+        requests.emplace_back();
+        MPI_Iallgatherv(MPI_IN_PLACE, 0, MPI_DOUBLE, a.data(), counts.back().data(), offsets.back().data(), MPI_DOUBLE, MPI_COMM_WORLD,
+                        &requests.back());
+    }
+    MPI_Waitall(static_cast<int>(requests.size()), requests.data(), MPI_STATUSES_IGNORE);
+}
+
 void exchange_ghost_planes(const Field3& a, int depth)
 {
     if (!on_ranks() || !a) return;
@@ -139,12 +167,16 @@ void exchange_ghost_planes(const Field3& a, int depth)
     const int plane = a.extent(1) * a.extent(2), count = depth * plane;
     const int below = r > 0 ? r - 1 : MPI_PROC_NULL, above = r < n - 1 ? r + 1 : MPI_PROC_NULL;
     double* p = a.data();
-    // Upwards: my last planes to the rank above, the planes below mine from the rank below.
-    MPI_Sendrecv(p + static_cast<long>(own.last - depth + 1) * plane, count, MPI_DOUBLE, above, 1,
-                 p + static_cast<long>(own.first - depth) * plane, count, MPI_DOUBLE, below, 1, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-    // Downwards: my first planes to the rank below, the planes above mine from the rank above.
-    MPI_Sendrecv(p + static_cast<long>(own.first) * plane, count, MPI_DOUBLE, below, 2, p + static_cast<long>(own.last + 1) * plane, count,
-                 MPI_DOUBLE, above, 2, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    // Both directions in one round (the sent and received planes do not
+    // overlap): my last planes to the rank above and the planes below mine
+    // from the rank below; my first planes to the rank below and the planes
+    // above mine from the rank above.
+    MPI_Request requests[4];
+    MPI_Irecv(p + static_cast<long>(own.first - depth) * plane, count, MPI_DOUBLE, below, 1, MPI_COMM_WORLD, &requests[0]);
+    MPI_Irecv(p + static_cast<long>(own.last + 1) * plane, count, MPI_DOUBLE, above, 2, MPI_COMM_WORLD, &requests[1]);
+    MPI_Isend(p + static_cast<long>(own.last - depth + 1) * plane, count, MPI_DOUBLE, above, 1, MPI_COMM_WORLD, &requests[2]);
+    MPI_Isend(p + static_cast<long>(own.first) * plane, count, MPI_DOUBLE, below, 2, MPI_COMM_WORLD, &requests[3]);
+    MPI_Waitall(4, requests, MPI_STATUSES_IGNORE);
 }
 
 double ordered_sum(double part)
@@ -155,6 +187,19 @@ double ordered_sum(double part)
     double sum = 0.0;
     for (double p : parts) sum += p;
     return sum;
+}
+
+void ordered_sums(std::vector<double>& v)
+{
+    if (!on_ranks() || v.empty()) return;
+    const int n = rank_count(), count = static_cast<int>(v.size());
+    std::vector<double> parts(static_cast<std::size_t>(n) * v.size());
+    MPI_Allgather(v.data(), count, MPI_DOUBLE, parts.data(), count, MPI_DOUBLE, MPI_COMM_WORLD);
+    for (int m = 0; m < count; ++m) {
+        double sum = 0.0;
+        for (int r = 0; r < n; ++r) sum += parts[static_cast<std::size_t>(r) * v.size() + m];
+        v[m] = sum;
+    }
 }
 
 void share_plane_values(std::vector<double>& v)
@@ -168,6 +213,32 @@ void share_plane_values(std::vector<double>& v)
         offsets[r] = p.first;
     }
     MPI_Allgatherv(MPI_IN_PLACE, 0, MPI_DOUBLE, v.data(), counts.data(), offsets.data(), MPI_DOUBLE, MPI_COMM_WORLD);
+}
+
+void share_plane_values(std::initializer_list<std::vector<double>*> vectors)
+{
+    if (!on_ranks() || vectors.size() == 0) return;
+    const int n = rank_count(), m = static_cast<int>(vectors.size());
+    // Rank r sends entries first ... last of every vector, one after the other.
+    std::vector<int> counts(n), offsets(n, 0);
+    for (int r = 0; r < n; ++r) {
+        const PlaneRange p = rank_planes(r);
+        counts[r] = m * (p.last - p.first + 1);
+        if (r > 0) offsets[r] = offsets[r - 1] + counts[r - 1];
+    }
+    const PlaneRange own = own_planes();
+    std::vector<double> mine, all(static_cast<std::size_t>(offsets[n - 1]) + counts[n - 1]);
+    for (const std::vector<double>* v : vectors) mine.insert(mine.end(), v->begin() + own.first, v->begin() + own.last + 1);
+    MPI_Allgatherv(mine.data(), counts[rank()], MPI_DOUBLE, all.data(), counts.data(), offsets.data(), MPI_DOUBLE, MPI_COMM_WORLD);
+    for (int r = 0; r < n; ++r) {
+        const PlaneRange p = rank_planes(r);
+        const int width = p.last - p.first + 1;
+        int v = 0;
+        for (std::vector<double>* out : vectors) {
+            std::copy(all.begin() + offsets[r] + v * width, all.begin() + offsets[r] + (v + 1) * width, out->begin() + p.first);
+            ++v;
+        }
+    }
 }
 
 bool any_rank(bool flag)
@@ -220,6 +291,9 @@ double ordered_sum(double part)
     return part;
 }
 
+void share_planes(std::initializer_list<Field3>) {}
+void share_plane_values(std::initializer_list<std::vector<double>*>) {}
+void ordered_sums(std::vector<double>&) {}
 void share_plane_values(std::vector<double>&) {}
 
 bool any_rank(bool flag)

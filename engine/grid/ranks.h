@@ -18,6 +18,7 @@
 // Reads xnumber; writes the arrays it is handed.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "engine/state/field_array.h"
@@ -67,15 +68,24 @@ PlaneRange computed_planes();
 void share_planes(const Field3& a);
 void share_planes(const IField3& a);
 
+// The same for several arrays at once, in one exchange.
+void share_planes(std::initializer_list<Field3> arrays);
+
 // The `depth` planes beside this rank's own planes come from its neighbours.
 void exchange_ghost_planes(const Field3& a, int depth);
 
 // The sum of one part per rank, added in rank order: the same on every rank.
 double ordered_sum(double part);
 
+// Every entry of `v` becomes the sum of that entry over the ranks, added in
+// rank order: the same on every rank.
+void ordered_sums(std::vector<double>& v);
+
 // Entries first ... last of `v` (this rank's planes) go to every rank; the
-// entries of every rank's planes are then the same on all.
+// entries of every rank's planes are then the same on all.  Several vectors
+// of one length go in one exchange.
 void share_plane_values(std::vector<double>& v);
+void share_plane_values(std::initializer_list<std::vector<double>*> vectors);
 
 // Whether `flag` is set on any rank (the same answer on all).
 bool any_rank(bool flag);

@@ -26,13 +26,15 @@ const std::string Example = ZEFRA_SOURCE_DIR "/examples/straight_channel";
 
 // The example's channel (20 cross-sections of cells, 20 cells wide, 11
 // layers) with the result file written at the end, under a rigid lid unless
-// `free_surface`.
-std::string channel_control(bool free_surface, const std::string& extra = "")
+// `free_surface`; `reference` replaces the node where the level is held
+// (G 6: node line i = 21, row 10).
+std::string channel_control(bool free_surface, const std::string& extra = "", const std::string& reference = "")
 {
     std::istringstream in(read_file(Example + "/control"));
     std::string text, line;
     while (std::getline(in, line)) {
         if (!free_surface && (line.rfind("K 1 ", 0) == 0 || line.rfind("G 6 ", 0) == 0 || line.rfind("F 142 ", 0) == 0)) continue;
+        if (!reference.empty() && line.rfind("G 6 ", 0) == 0) line = "G 6 " + reference + " 12 1 10000";
         if (line.rfind("F 48 ", 0) == 0) line = "F 48 0   the result file";
         if (line.rfind("F 2 ", 0) == 0) continue;
         text += line + "\n";
@@ -136,10 +138,10 @@ int end_lines(const std::string& text)
 
 // The runs of one case on 0 (no mpirun), 1, 2 and 3 ranks, and a second run
 // on each rank count.
-void compare_ranks(const char* name, bool free_surface, const std::string& extra = "")
+void compare_ranks(const char* name, bool free_surface, const std::string& extra = "", const std::string& held_at = "")
 {
     CaseFolder folder;
-    const std::string control = channel_control(free_surface, extra);
+    const std::string control = channel_control(free_surface, extra, held_at);
     const RankRun serial = run_in(folder.path() + "/serial", control, 0);
     ASSERT_EQ(serial.status, 1) << serial.stderr_text;
     const long serial_iterations = converged_at(serial.stderr_text);
@@ -194,6 +196,16 @@ TEST(MpiRanks, FreeSurfaceChannelMatchesTheSerialRun)
 {
     ZEFRA_HEAVY_CASE();
     compare_ranks("free surface", true);
+}
+
+// The level held at node line 11 in mid-channel: on the border of the two
+// ranks' cells (cells 2 ... 11 and 12 ... 21), inside the middle one of
+// three (cells 8 ... 13).  The surface of every rank moves by the level of
+// that node.
+TEST(MpiRanks, FreeSurfaceHeldInTheMiddleRankMatchesTheSerialRun)
+{
+    ZEFRA_HEAVY_CASE();
+    compare_ranks("free surface held at node line 11", true, "", "11 10");
 }
 
 // Second-order upwind coefficients (stencils two cross-sections deep) and

@@ -61,8 +61,16 @@ TEST(Ranks, SumsAndExchangesOfOneRankChangeNothing)
     const std::ptrdiff_t stride[3] = {6, 2, 1};
     const Field3 a(data.data(), extent, stride);
     share_planes(a);
+    share_planes({a, a});
     exchange_ghost_planes(a, GhostPlanes);
     for (std::size_t n = 0; n < data.size(); ++n) EXPECT_EQ(data[n], 0.5 * n);
+    // Sums over one rank, and several vectors in one exchange.
+    std::vector<double> sums = {0.1, -2.5, 1e-300}, other = values;
+    ordered_sums(sums);
+    EXPECT_EQ(sums, (std::vector<double>{0.1, -2.5, 1e-300}));
+    share_plane_values({&values, &other});
+    EXPECT_EQ(values, other);
+    EXPECT_EQ(values, (std::vector<double>{1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0}));
     int status = -3;
     EXPECT_TRUE(ranks_end_together(status));
     EXPECT_EQ(status, -3);

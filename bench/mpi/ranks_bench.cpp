@@ -1,0 +1,157 @@
+// One process against two (and three) MPI ranks on the straight channel of
+// the whole-case benchmarks, 400 x 100 x 10 = 400,000 cells: the seconds per
+// outer iteration of the flow solver, their ratio, and the peak memory of
+// every rank.  Built only with -DZEFRA_MPI=ON.
+//
+//   zefra_mpi_bench [ranks ...]      (default: 1 2)
+//
+// The benchmark starts itself under mpirun once per rank count and round
+// (`--ranks-run`): there every rank reads the case, runs a few iterations to
+// a developed field (k-epsilon, block correction), and then times blocks of
+// outer iterations, the best of a few; rank 0 prints the figures.  The rank
+// counts alternate over two rounds, each keeping its best.
+#include <mpi.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/channel_case.h"
+#include "engine/driver/entry.h"
+#include "engine/flow3d/water_solve.h"
+#include "engine/grid/ranks.h"
+#include "engine/state/state.h"
+#include "engine/state/state_flow.h"
+#include "engine/state/state_output.h"
+#include "engine/state/state_run.h"
+#include "engine/state/state_sediment.h"
+
+namespace {
+
+using namespace zefra;
+
+constexpr int CellsX = 400, CellsY = 100, CellsZ = 10;
+constexpr int Iterations = 5, Tries = 3, Rounds = 2;
+
+// Outer iterations of the flow solver from the present state, writing
+// nothing at the end.
+void outer_iterations(int count)
+{
+    FlagTSC = 2;
+    FlagPrint = 1;
+    Iter = 1;
+    iterGlobalMax = count;
+    WaterSolve();
+    FlagTSC = 0;
+}
+
+// Peak resident memory of this process, MB.
+double peak_megabytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
+
+// Inside mpirun: every rank runs the case; rank 0 prints "seconds s" and
+// the peak memory of every rank.
+int ranks_run()
+{
+    // K 1 3: three iterations to a developed field; the timed blocks go on from it.
+    // Written by the first rank alone, before any reads it: a rank that read
+    // a file another was still writing would stop at its input alone.
+    if (rank() == 0) write_channel_case(CellsX + 1, CellsY + 1, CellsZ + 1, 0, "K 5 0 0 0 1 0 0\nK 1 3 100000\n");
+    MPI_Barrier(MPI_COMM_WORLD);
+    char name[] = "zefra";
+    char* args[] = {name, nullptr};
+    run_zefra(1, args);
+    double best = 1e300;
+    for (int t = 0; t < Tries; ++t) {
+        MPI_Barrier(MPI_COMM_WORLD);
+        const auto start = std::chrono::steady_clock::now();
+        outer_iterations(Iterations);
+        MPI_Barrier(MPI_COMM_WORLD);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / Iterations);
+    }
+    const double mine = peak_megabytes();
+    std::vector<double> peaks(rank_count());
+    MPI_Gather(&mine, 1, MPI_DOUBLE, peaks.data(), 1, MPI_DOUBLE, 0, MPI_COMM_WORLD);
+    if (rank() == 0) {
+        std::printf("seconds %.4f\npeaks", best);
+        for (double p : peaks) std::printf(" %.0f", p);
+        std::printf("\n");
+    }
+    return 0;
+}
+
+struct Figures {
+    int ranks = 0;
+    double seconds = 0.0;
+    std::string peaks;
+};
+
+// Starts the benchmark on `ranks` ranks in `folder`; false when it failed.
+bool measure(const std::string& self, const std::filesystem::path& folder, int ranks, Figures& f)
+{
+    std::filesystem::create_directories(folder);
+    std::string command = "cd '" + folder.string() + "' && ";
+    if (geteuid() == 0) command += "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ";
+    command += std::string(ZEFRA_MPIEXEC) + " --oversubscribe --bind-to none -np " + std::to_string(ranks) + " '" + self + "' --ranks-run 2>stderr.txt";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return false;
+    char line[512];
+    bool seconds = false;
+    f.ranks = ranks;
+    while (std::fgets(line, sizeof line, pipe)) {
+        if (std::sscanf(line, "seconds %lf", &f.seconds) == 1) seconds = true;
+        if (std::strncmp(line, "peaks", 5) == 0) f.peaks = std::string(line + 5, std::strcspn(line + 5, "\n"));
+    }
+    return pclose(pipe) == 0 && seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--ranks-run") == 0) {
+        RankSession session(argc, argv);
+        return ranks_run();
+    }
+    std::vector<int> counts;
+    for (int a = 1; a < argc; ++a) counts.push_back(std::max(1, std::atoi(argv[a])));
+    if (counts.empty()) counts = {1, 2};
+    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    const auto folder = std::filesystem::temp_directory_path() / ("zefra-mpi-bench-" + std::to_string(getpid()));
+    std::printf("Straight channel of %d x %d x %d = %d cells, k-epsilon, seconds per outer iteration (best of %d rounds of %d blocks of %d)\n", CellsX,
+                CellsY, CellsZ, CellsX * CellsY * CellsZ, Rounds, Tries, Iterations);
+    // The rank counts alternate over the rounds, each keeping its best, so
+    // that a machine others use as well weighs on all of them alike.
+    std::vector<Figures> best(counts.size());
+    for (int round = 1; round <= Rounds; ++round)
+        for (std::size_t c = 0; c < counts.size(); ++c) {
+            const int n = counts[c];
+            Figures f;
+            if (!measure(self, folder / std::to_string(n), n, f)) {
+                std::printf("%d ranks: the run failed; its standard error:\n", n);
+                std::fflush(stdout);
+                std::system(("cat '" + (folder / std::to_string(n) / "stderr.txt").string() + "'").c_str());
+                std::filesystem::remove_all(folder);
+                return 1;
+            }
+            std::printf("round %d, %d rank%s: %.3f s per iteration\n", round, n, n == 1 ? "" : "s", f.seconds);
+            std::fflush(stdout);
+            if (best[c].ranks == 0 || f.seconds < best[c].seconds) best[c] = f;
+        }
+    for (const Figures& f : best)
+        std::printf("%d rank%s: %.3f s per iteration, %.2fx the first; peak memory per rank (MB):%s\n", f.ranks, f.ranks == 1 ? " " : "s",
+                    f.seconds, best.front().seconds / f.seconds, f.peaks.c_str());
+    std::filesystem::remove_all(folder);
+    return 0;
+}
