@@ -41,13 +41,20 @@ TEST(Fuzz, MutatedInputEndsCleanlyThroughTheExecutable)
         for (const auto& [status, n] : statuses) other += status == 1 ? 0 : n;
     EXPECT_GT(other, 0);
     // The seeds start on the small grid: mutated controls still reach the
-    // flow solver often enough to test it (30 % of them in 400 cases; the
-    // seeds of another grid's levels and sections reached it in 19 %).
+    // flow solver often enough to test it (a third of them in 400 cases; the
+    // seeds of another grid's levels and sections reached it in 19 %).  The
+    // two kinds together must reach it in a fifth of their cases, each kind
+    // in an eighth: the 32 or so byte mutations of 400 cases move by a few
+    // cases whenever a seed control changes.
+    int reached_all = 0, cases_all = 0;
     for (const char* kind : {"control data sets", "control bytes"}) {
         const auto reached = result.reached_solver_of_kind.find(kind);
         ASSERT_NE(reached, result.reached_solver_of_kind.end()) << kind;
-        EXPECT_GT(reached->second, result.cases_of_kind.at(kind) / 5) << kind << "\n" << test::campaign_report(result);
+        EXPECT_GT(reached->second, result.cases_of_kind.at(kind) / 8) << kind << "\n" << test::campaign_report(result);
+        reached_all += reached->second;
+        cases_all += result.cases_of_kind.at(kind);
     }
+    EXPECT_GT(reached_all, cases_all / 5) << test::campaign_report(result);
 }
 
 }  // namespace

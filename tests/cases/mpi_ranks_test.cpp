@@ -267,6 +267,74 @@ TEST(MpiRanks, WhatRanksCannotRunIsRefused)
     EXPECT_EQ(one.log().find("Not on MPI ranks yet"), std::string::npos) << one.log();
 }
 
+// The examples whose rivers are not straight, on ranks: the meander with its
+// dry banks (line solver, free surface) on 2 ranks and the bend on 3, against
+// the same example on one process: the same iterations within a tenth and
+// the section table within its printed digits.
+std::vector<std::vector<double>> section_table(const std::string& text)
+{
+    std::vector<std::vector<double>> rows;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+        std::vector<double> row;
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, ',');) row.push_back(std::stod(field));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void compare_example(const std::string& name, int ranks)
+{
+    CaseFolder folder;
+    const std::string example = ZEFRA_SOURCE_DIR "/examples/" + name;
+    auto run = [&](const std::string& where, int n) {
+        fs::create_directory(where);
+        for (const char* file : {"control", "koordina"}) fs::copy_file(example + "/" + file, where + "/" + file);
+        std::string command = "cd '" + where + "' && ";
+        if (n > 0) {
+            if (geteuid() == 0) command += "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ";
+            command += std::string(ZEFRA_MPIEXEC) + " --oversubscribe --bind-to none -np " + std::to_string(n) + " ";
+        }
+        command += std::string(ZEFRA_EXE) + " >/dev/null 2>stderr.txt";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && static_cast<signed char>(WEXITSTATUS(status)) == 1) << name << " on " << n << " ranks";
+        return read_file(where + "/stderr.txt");
+    };
+    const std::string serial = run(folder.path() + "/serial", 0), split = run(folder.path() + "/ranks", ranks);
+    const long serial_iterations = converged_at(serial), iterations = converged_at(split);
+    ASSERT_GT(serial_iterations, 0) << serial;
+    ASSERT_GT(iterations, 0) << split;
+    EXPECT_LE(iterations, serial_iterations + serial_iterations / 10) << name;
+    const auto a = section_table(read_file(folder.path() + "/serial/sections.csv"));
+    const auto b = section_table(read_file(folder.path() + "/ranks/sections.csv"));
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_FALSE(a.empty());
+    // discharge, levels (min, mean, max), depths (max, mean), speed, Froude
+    // number, energy level, bed shear: within the convergence criterion (a
+    // thousandth); measured equal to the last printed digit.
+    double worst = 0.0;
+    for (std::size_t r = 0; r < a.size(); ++r)
+        for (std::size_t c = 3; c < a[r].size(); ++c) worst = std::max(worst, std::fabs(a[r][c] - b[r][c]) / (std::fabs(a[r][c]) + 1e-12));
+    EXPECT_LT(worst, 1e-3) << name << " on " << ranks << " ranks";
+    std::printf("%s on %d ranks: %ld iterations (serial %ld), largest relative difference in sections.csv %.1e\n", name.c_str(), ranks,
+                iterations, serial_iterations, worst);
+}
+
+TEST(MpiRanks, MeanderWithDryBanksMatchesTheSerialRun)
+{
+    ZEFRA_HEAVY_CASE();
+    compare_example("meander_banks", 2);
+}
+
+TEST(MpiRanks, BendMatchesTheSerialRun)
+{
+    ZEFRA_HEAVY_CASE();
+    compare_example("bend90", 3);
+}
+
 }  // namespace
 }  // namespace zefra::test
 
