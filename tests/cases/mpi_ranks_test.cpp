@@ -50,12 +50,10 @@ struct RankRun {
     std::string log() const { return read_file(folder + "/boogie"); }
 };
 
-// Runs zefra in `folder` on `ranks` MPI ranks (0: without mpirun).
-RankRun run_in(const std::string& folder, const std::string& control, int ranks)
+// Runs zefra in `folder`, which holds its case already, on `ranks` MPI ranks
+// (0: without mpirun).
+RankRun run_case_in(const std::string& folder, int ranks)
 {
-    fs::create_directory(folder);
-    write_file(folder + "/control", control);
-    fs::copy_file(Example + "/koordina", folder + "/koordina", fs::copy_options::overwrite_existing);
     std::string command = "cd '" + folder + "' && ";
     if (ranks > 0) {
         // CI runs as root, which mpirun refuses unless told.
@@ -71,6 +69,15 @@ RankRun run_in(const std::string& folder, const std::string& control, int ranks)
     r.status = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : -1000;
     r.stderr_text = read_file(folder + "/stderr.txt");
     return r;
+}
+
+// The same with `control` and the example's grid written there first.
+RankRun run_in(const std::string& folder, const std::string& control, int ranks)
+{
+    fs::create_directory(folder);
+    write_file(folder + "/control", control);
+    fs::copy_file(Example + "/koordina", folder + "/koordina", fs::copy_options::overwrite_existing);
+    return run_case_in(folder, ranks);
 }
 
 // The columns of the result file: u, v, w, k, epsilon, eddy viscosity, the
@@ -293,15 +300,9 @@ void compare_example(const std::string& name, int ranks)
     auto run = [&](const std::string& where, int n) {
         fs::create_directory(where);
         for (const char* file : {"control", "koordina"}) fs::copy_file(example + "/" + file, where + "/" + file);
-        std::string command = "cd '" + where + "' && ";
-        if (n > 0) {
-            if (geteuid() == 0) command += "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ";
-            command += std::string(ZEFRA_MPIEXEC) + " --oversubscribe --bind-to none -np " + std::to_string(n) + " ";
-        }
-        command += std::string(ZEFRA_EXE) + " >/dev/null 2>stderr.txt";
-        const int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && static_cast<signed char>(WEXITSTATUS(status)) == 1) << name << " on " << n << " ranks";
-        return read_file(where + "/stderr.txt");
+        const RankRun r = run_case_in(where, n);
+        EXPECT_EQ(r.status, 1) << name << " on " << n << " ranks: " << r.stderr_text;
+        return r.stderr_text;
     };
     const std::string serial = run(folder.path() + "/serial", 0), split = run(folder.path() + "/ranks", ranks);
     const long serial_iterations = converged_at(serial), iterations = converged_at(split);
