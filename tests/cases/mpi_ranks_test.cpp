@@ -4,15 +4,18 @@
 #ifdef ZEFRA_MPI
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/case_folder.h"
@@ -235,6 +238,107 @@ TEST(MpiRanks, BadInputEndsEveryRankWithItsStatus)
         EXPECT_NE(r.stderr_text.find("Error for F 24 in control"), std::string::npos) << r.stderr_text;
     }
     EXPECT_EQ(serial.status, 1);
+}
+
+// The processes of the zefra executable that run in `folder`, with their
+// rank (from the environment mpirun gives them; -1 without).
+struct RankProcess {
+    pid_t pid;
+    int rank;
+};
+
+std::vector<RankProcess> rank_processes(const std::string& folder)
+{
+    std::vector<RankProcess> found;
+    std::error_code error;
+    const fs::path executable = fs::canonical(ZEFRA_EXE);
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc", error)) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code ignored;
+        if (fs::read_symlink(e.path() / "exe", ignored) != executable) continue;
+        if (fs::read_symlink(e.path() / "cwd", ignored) != fs::path(folder)) continue;
+        const std::string environment = read_file(e.path().string() + "/environ");
+        const std::string key = "OMPI_COMM_WORLD_RANK=";
+        std::size_t at = 0;
+        int r = -1;
+        while (at < environment.size()) {
+            const std::size_t end = environment.find('\0', at);
+            const std::string entry = environment.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            if (entry.rfind(key, 0) == 0) r = std::stoi(entry.substr(key.size()));
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+        found.push_back({static_cast<pid_t>(std::stoi(name)), r});
+    }
+    return found;
+}
+
+// A rank killed in the middle of the run (the machine took it, or its node
+// failed): the others end too, within seconds, and mpirun reports the signal
+// as the shell would (128 + 9); no rank is left waiting for the dead one.
+TEST(MpiRanks, ARankKilledMidRunEndsTheOthers)
+{
+    ZEFRA_HEAVY_CASE();
+    CaseFolder folder;
+    // The meander on the default relaxation: thousands of iterations, so the
+    // run is surely in the middle of its computation.
+    const std::string where = fs::canonical(folder.path()).string() + "/killed";
+    fs::create_directory(where);
+    const std::string example = ZEFRA_SOURCE_DIR "/examples/meander_banks";
+    std::istringstream in(read_file(example + "/control"));
+    std::string control, line;
+    while (std::getline(in, line))
+        if (line.rfind("K 3 ", 0) != 0) control += line + "\n";
+    write_file(where + "/control", control);
+    fs::copy_file(example + "/koordina", where + "/koordina");
+
+    const pid_t launcher = fork();
+    ASSERT_GE(launcher, 0);
+    if (launcher == 0) {
+        if (chdir(where.c_str()) != 0) _exit(120);
+        setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+        setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+        if (!freopen("/dev/null", "w", stdout) || !freopen("stderr.txt", "w", stderr)) _exit(121);
+        execl(ZEFRA_MPIEXEC, ZEFRA_MPIEXEC, "--oversubscribe", "--bind-to", "none", "-np", "2", ZEFRA_EXE, static_cast<char*>(nullptr));
+        _exit(122);
+    }
+    using Clock = std::chrono::steady_clock;
+    // Wait until the ranks iterate (the log shows the outer iterations).
+    const auto started = Clock::now();
+    pid_t victim = -1;
+    while (Clock::now() - started < std::chrono::seconds(60)) {
+        if (read_file(where + "/boogie").find("Convergence = ") != std::string::npos)
+            for (const RankProcess& p : rank_processes(where))
+                if (p.rank == 1) victim = p.pid;
+        if (victim > 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (victim <= 0) {
+        kill(launcher, SIGKILL);
+        waitpid(launcher, nullptr, 0);
+        FAIL() << "the ranks did not start iterating within 60 s: " << read_file(where + "/stderr.txt");
+    }
+    ASSERT_EQ(kill(victim, SIGKILL), 0);
+    const auto killed = Clock::now();
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = waitpid(launcher, &status, WNOHANG)) == 0 && Clock::now() - killed < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (ended == 0) {
+        for (const RankProcess& p : rank_processes(where)) kill(p.pid, SIGKILL);
+        kill(launcher, SIGKILL);
+        waitpid(launcher, nullptr, 0);
+        FAIL() << "the other rank still waits 60 s after its neighbour was killed";
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - killed).count();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGKILL) << read_file(where + "/stderr.txt");
+    EXPECT_LT(seconds, 30.0);
+    // No rank of the run is left.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(rank_processes(where).empty());
+    std::printf("rank 1 killed: mpirun ended the run %.1f s later with status %d\n", seconds, WEXITSTATUS(status));
 }
 
 // A case that ranks cannot compute yet ends before its first letter, on
