@@ -68,9 +68,9 @@ Outcome run_here()
     o.peak_mb = usage.ru_maxrss / 1024.0;
     std::ifstream log("boogie");
     std::string line;
-    const std::string mark = "Have allocated";
+    const std::string allocated = "Have allocated";
     while (std::getline(log, line)) {
-        if (line.find(mark) != std::string::npos) std::sscanf(line.c_str() + line.find(mark) + mark.size(), "%lf", &o.allocated_mb);
+        if (line.find(allocated) != std::string::npos) std::sscanf(line.c_str() + line.find(allocated) + allocated.size(), "%lf", &o.allocated_mb);
     }
     // The end line: "zefra: W converged at iteration N ..." (or "... the
     // iteration limit N ...").

@@ -27,6 +27,7 @@
 #include "engine/driver/entry.h"
 #include "engine/flow3d/water_solve.h"
 #include "engine/grid/ranks.h"
+#include "engine/state/fields.h"
 #include "engine/state/state.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_output.h"
@@ -60,6 +61,47 @@ double peak_megabytes()
     return u.ru_maxrss / 1024.0;
 }
 
+// The meetings of the ranks per outer iteration, by kind (calls, kilobytes a
+// rank receives, milliseconds in them, the largest over the ranks), and what
+// one meeting of each kind costs alone: the figures the weak-scaling
+// estimate of the README rests on.  Rank 0 prints them.
+void traffic()
+{
+    reset_rank_traffic();
+    MPI_Barrier(MPI_COMM_WORLD);
+    outer_iterations(Iterations);
+    const RankTraffic t = rank_traffic();
+    const RankTraffic::Kind* kinds[] = {&t.ghost, &t.share, &t.sum};
+    const char* names[] = {"ghost planes", "whole-array shares", "small collectives"};
+    for (int n = 0; n < 3; ++n) {
+        double mine[3] = {static_cast<double>(kinds[n]->calls), kinds[n]->bytes, kinds[n]->seconds}, most[3];
+        MPI_Reduce(mine, most, 3, MPI_DOUBLE, MPI_MAX, 0, MPI_COMM_WORLD);
+        if (rank() == 0)
+            std::printf("traffic %s: %.0f calls, %.0f KB, %.1f ms per iteration\n", names[n], most[0] / Iterations, most[1] / 1024.0 / Iterations,
+                        most[2] * 1e3 / Iterations);
+    }
+    // Alone, after a barrier, many times: one ghost exchange of one and two
+    // planes, one sum in rank order, one share of a whole array.
+    auto alone = [](int repeats, auto&& call) {
+        MPI_Barrier(MPI_COMM_WORLD);
+        const auto start = std::chrono::steady_clock::now();
+        for (int r = 0; r < repeats; ++r) call();
+        double mine = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats, most = 0.0;
+        MPI_Reduce(&mine, &most, 1, MPI_DOUBLE, MPI_MAX, 0, MPI_COMM_WORLD);
+        return most;
+    };
+    const double one = alone(400, [] { exchange_ghost_planes(xvel, 1); });
+    const double two = alone(400, [] { exchange_ghost_planes(xvel, 2); });
+    const double sum = alone(2000, [] { ordered_sum(1.0); });
+    const double share = alone(20, [] { share_planes(xvel); });
+    if (rank() == 0) {
+        const double plane = static_cast<double>(xvel.extent(1)) * xvel.extent(2) * sizeof(double) / 1024.0;
+        std::printf("alone: ghost exchange of 1 plane (%.1f KB) %.1f us, of 2 planes %.1f us; sum in rank order %.1f us; "
+                    "share of a whole array (%.0f KB) %.2f ms\n",
+                    plane, one * 1e6, two * 1e6, sum * 1e6, plane * xvel.extent(0), share * 1e3);
+    }
+}
+
 // Inside mpirun: every rank runs the case; rank 0 prints "seconds s" and
 // the peak memory of every rank.
 int ranks_run()
@@ -88,13 +130,14 @@ int ranks_run()
         for (double p : peaks) std::printf(" %.0f", p);
         std::printf("\n");
     }
+    if (rank_count() > 1) traffic();
     return 0;
 }
 
 struct Figures {
     int ranks = 0;
     double seconds = 0.0;
-    std::string peaks;
+    std::string peaks, traffic;
 };
 
 // Starts the benchmark on `ranks` ranks in `folder`; false when it failed.
@@ -110,6 +153,7 @@ bool measure(const std::string& self, const std::filesystem::path& folder, int r
     bool seconds = false;
     f.ranks = ranks;
     while (std::fgets(line, sizeof line, pipe)) {
+        if (std::strncmp(line, "traffic ", 8) == 0 || std::strncmp(line, "alone: ", 7) == 0) f.traffic += std::string("  ") + line;
         if (std::sscanf(line, "seconds %lf", &f.seconds) == 1) seconds = true;
         if (std::strncmp(line, "peaks", 5) == 0) f.peaks = std::string(line + 5, std::strcspn(line + 5, "\n"));
     }
@@ -152,6 +196,8 @@ int main(int argc, char** argv)
     for (const Figures& f : best)
         std::printf("%d rank%s: %.3f s per iteration, %.2fx the first; peak memory per rank (MB):%s\n", f.ranks, f.ranks == 1 ? " " : "s",
                     f.seconds, best.front().seconds / f.seconds, f.peaks.c_str());
+    for (const Figures& f : best)
+        if (!f.traffic.empty()) std::printf("%d ranks, the meetings of the ranks (largest over the ranks):\n%s", f.ranks, f.traffic.c_str());
     std::filesystem::remove_all(folder);
     return 0;
 }

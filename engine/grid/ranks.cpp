@@ -18,6 +18,7 @@ namespace {
 // The run's ranks, set by the session (one rank without MPI).
 struct Ranks {
     int rank = 0, count = 1;
+    RankTraffic traffic;
 #ifdef ZEFRA_MPI
     bool started = false;
     MPI_Comm end = MPI_COMM_NULL;  // the end of the run only: never meets a collective of the computation
@@ -39,6 +40,16 @@ Ranks& ranks()
 constexpr double EndWaitSeconds = 10.0;
 
 }  // namespace
+
+RankTraffic rank_traffic()
+{
+    return ranks().traffic;
+}
+
+void reset_rank_traffic()
+{
+    ranks().traffic = RankTraffic{};
+}
 
 int rank()
 {
@@ -95,6 +106,23 @@ RankSession::~RankSession() = default;
 
 namespace {
 
+// Counts one meeting of `kind` from its construction to its end.
+class Meeting {
+public:
+    Meeting(RankTraffic::Kind& kind, double bytes) : kind_(kind), start_(std::chrono::steady_clock::now())
+    {
+        ++kind_.calls;
+        kind_.bytes += bytes;
+    }
+    ~Meeting() { kind_.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+    Meeting(const Meeting&) = delete;
+    Meeting& operator=(const Meeting&) = delete;
+
+private:
+    RankTraffic::Kind& kind_;
+    std::chrono::steady_clock::time_point start_;
+};
+
 // The planes rank r sends when the arrays are shared: its own, the first
 // rank also those below, the last also those above.
 PlaneRange shared_planes(int r, int extent)
@@ -116,6 +144,9 @@ void share(T* data, int extent, long plane, MPI_Datatype type)
         counts[r] = static_cast<int>((p.last - p.first + 1) * plane);
         offsets[r] = static_cast<int>(p.first * plane);
     }
+    int size = 0;
+    MPI_Type_size(type, &size);
+    const Meeting meeting(ranks().traffic.share, static_cast<double>(static_cast<long>(extent) * plane - counts[rank()]) * size);
     MPI_Allgatherv(MPI_IN_PLACE, 0, type, data, counts.data(), offsets.data(), type, MPI_COMM_WORLD);
 }
 
@@ -139,6 +170,7 @@ void share_planes(std::initializer_list<Field3> arrays)
     const int n = rank_count();
     std::vector<std::vector<int>> counts, offsets;
     std::vector<MPI_Request> requests;
+    double bytes = 0.0;
     counts.reserve(arrays.size());
     offsets.reserve(arrays.size());
     requests.reserve(arrays.size());
@@ -152,10 +184,12 @@ void share_planes(std::initializer_list<Field3> arrays)
             counts.back()[r] = static_cast<int>((p.last - p.first + 1) * plane);
             offsets.back()[r] = static_cast<int>(p.first * plane);
         }
+        bytes += static_cast<double>(a.extent(0) * plane - counts.back()[rank()]) * sizeof(double);
         requests.emplace_back();
         MPI_Iallgatherv(MPI_IN_PLACE, 0, MPI_DOUBLE, a.data(), counts.back().data(), offsets.back().data(), MPI_DOUBLE, MPI_COMM_WORLD,
                         &requests.back());
     }
+    const Meeting meeting(ranks().traffic.share, bytes);
     MPI_Waitall(static_cast<int>(requests.size()), requests.data(), MPI_STATUSES_IGNORE);
 }
 
@@ -167,6 +201,7 @@ void exchange_ghost_planes(const Field3& a, int depth)
     const int plane = a.extent(1) * a.extent(2), count = depth * plane;
     const int below = r > 0 ? r - 1 : MPI_PROC_NULL, above = r < n - 1 ? r + 1 : MPI_PROC_NULL;
     double* p = a.data();
+    const Meeting meeting(ranks().traffic.ghost, static_cast<double>(count) * sizeof(double) * ((below != MPI_PROC_NULL) + (above != MPI_PROC_NULL)));
     // Both directions in one round (the sent and received planes do not
     // overlap): my last planes to the rank above and the planes below mine
     // from the rank below; my first planes to the rank below and the planes
@@ -183,6 +218,7 @@ double ordered_sum(double part)
 {
     if (!on_ranks()) return part;
     std::vector<double> parts(rank_count());
+    const Meeting meeting(ranks().traffic.sum, static_cast<double>(rank_count() - 1) * sizeof(double));
     MPI_Allgather(&part, 1, MPI_DOUBLE, parts.data(), 1, MPI_DOUBLE, MPI_COMM_WORLD);
     double sum = 0.0;
     for (double p : parts) sum += p;
@@ -194,6 +230,7 @@ void ordered_sums(std::vector<double>& v)
     if (!on_ranks() || v.empty()) return;
     const int n = rank_count(), count = static_cast<int>(v.size());
     std::vector<double> parts(static_cast<std::size_t>(n) * v.size());
+    const Meeting meeting(ranks().traffic.sum, static_cast<double>(n - 1) * count * sizeof(double));
     MPI_Allgather(v.data(), count, MPI_DOUBLE, parts.data(), count, MPI_DOUBLE, MPI_COMM_WORLD);
     for (int m = 0; m < count; ++m) {
         double sum = 0.0;
@@ -212,6 +249,7 @@ void share_plane_values(std::vector<double>& v)
         counts[r] = p.last - p.first + 1;
         offsets[r] = p.first;
     }
+    const Meeting meeting(ranks().traffic.sum, static_cast<double>(v.size() - counts[rank()]) * sizeof(double));
     MPI_Allgatherv(MPI_IN_PLACE, 0, MPI_DOUBLE, v.data(), counts.data(), offsets.data(), MPI_DOUBLE, MPI_COMM_WORLD);
 }
 
@@ -229,6 +267,7 @@ void share_plane_values(std::initializer_list<std::vector<double>*> vectors)
     const PlaneRange own = own_planes();
     std::vector<double> mine, all(static_cast<std::size_t>(offsets[n - 1]) + counts[n - 1]);
     for (const std::vector<double>* v : vectors) mine.insert(mine.end(), v->begin() + own.first, v->begin() + own.last + 1);
+    const Meeting meeting(ranks().traffic.sum, static_cast<double>(all.size() - mine.size()) * sizeof(double));
     MPI_Allgatherv(mine.data(), counts[rank()], MPI_DOUBLE, all.data(), counts.data(), offsets.data(), MPI_DOUBLE, MPI_COMM_WORLD);
     for (int r = 0; r < n; ++r) {
         const PlaneRange p = rank_planes(r);
@@ -245,6 +284,7 @@ bool any_rank(bool flag)
 {
     if (!on_ranks()) return flag;
     int mine = flag ? 1 : 0, any = 0;
+    const Meeting meeting(ranks().traffic.sum, static_cast<double>(sizeof(int)));
     MPI_Allreduce(&mine, &any, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
     return any != 0;
 }

@@ -90,6 +90,21 @@ void share_plane_values(std::initializer_list<std::vector<double>*> vectors);
 // Whether `flag` is set on any rank (the same answer on all).
 bool any_rank(bool flag);
 
+// What this rank has spent on meeting the others since the last reset, by
+// kind: the ghost planes of the sweeps, the shares of whole arrays after a
+// step, and the small collectives (sums in rank order, plane values, flags).
+// Bytes are those the rank receives; seconds include the waits for a rank
+// that comes later.  Kept for the benchmarks; all zero without ranks.
+struct RankTraffic {
+    struct Kind {
+        long calls = 0;
+        double bytes = 0.0, seconds = 0.0;
+    };
+    Kind ghost, share, sum;
+};
+RankTraffic rank_traffic();
+void reset_rank_traffic();
+
 // Whether the ranks have reached the end of the run together: waits for all
 // of them and gives every rank the status of the first; false when some rank
 // does not come (it is stuck in the computation, or ended otherwise).

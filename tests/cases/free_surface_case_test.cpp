@@ -167,8 +167,8 @@ TEST(FreeSurface, BendExampleRaisesTheOuterBank)
     copy_example("bend90");
     ASSERT_EQ(run_case(), 1);
     ASSERT_TRUE(surface_settled()) << test::log_text();
-    EXPECT_LE(Iter, 175) << "its README: 162 iterations";
-    EXPECT_GE(Iter, 150);
+    EXPECT_LE(Iter, 135) << "its README: 125 iterations";
+    EXPECT_GE(Iter, 115);
     auto rise = [](int i) { return zval[i][1][znumber] - zval[i][ynumber][znumber]; };
     auto expected = [](int i) {
         const double h = mean_top(i) - 0.5 * (zval[i][1][1] + zval[i][ynumber][1]);

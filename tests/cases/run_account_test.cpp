@@ -488,6 +488,14 @@ TEST(RunAccount, SectionTableCountsASideBlockFromItsJoint)
     for (const char* file : {"control", "koordina"})
         std::filesystem::copy_file(std::string(ZEFRA_SOURCE_DIR) + "/examples/side_branch/" + file, file);
     ASSERT_EQ(test::run_executable(), 1);
+    // Its README: about 100 iterations with the line solver and k and epsilon
+    // relaxed at 0.8 (220 with the block correction alone).
+    const std::string end = test::read_file("zefra.stderr");
+    const std::size_t converged = end.find("W converged at iteration ");
+    ASSERT_NE(converged, std::string::npos) << end;
+    const long iterations = std::stol(end.substr(converged + 25));
+    EXPECT_GE(iterations, 90);
+    EXPECT_LE(iterations, 110);
     // Nodes of the middle grid line (j = 5 of 11) and the bank node (19, 1)
     // that the canal's middle line meets (W 3 1 39 16: canal cell j = 6 lies
     // across river column 20).
