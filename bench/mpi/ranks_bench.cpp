@@ -81,19 +81,25 @@ void traffic()
                         most[2] * 1e3 / Iterations);
     }
     // Alone, after a barrier, many times: one ghost exchange of one and two
-    // planes, one sum in rank order, one share of a whole array.
+    // planes, one sum in rank order, one share of a whole array; the best of
+    // five blocks, so that a rank that lost its core for a moment does not
+    // count.
     auto alone = [](int repeats, auto&& call) {
-        MPI_Barrier(MPI_COMM_WORLD);
-        const auto start = std::chrono::steady_clock::now();
-        for (int r = 0; r < repeats; ++r) call();
-        double mine = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats, most = 0.0;
-        MPI_Reduce(&mine, &most, 1, MPI_DOUBLE, MPI_MAX, 0, MPI_COMM_WORLD);
-        return most;
+        double best = 1e300;
+        for (int block = 0; block < 5; ++block) {
+            MPI_Barrier(MPI_COMM_WORLD);
+            const auto start = std::chrono::steady_clock::now();
+            for (int r = 0; r < repeats; ++r) call();
+            double mine = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats, most = 0.0;
+            MPI_Allreduce(&mine, &most, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+            best = std::min(best, most);
+        }
+        return best;
     };
-    const double one = alone(400, [] { exchange_ghost_planes(xvel, 1); });
-    const double two = alone(400, [] { exchange_ghost_planes(xvel, 2); });
-    const double sum = alone(2000, [] { ordered_sum(1.0); });
-    const double share = alone(20, [] { share_planes(xvel); });
+    const double one = alone(200, [] { exchange_ghost_planes(xvel, 1); });
+    const double two = alone(200, [] { exchange_ghost_planes(xvel, 2); });
+    const double sum = alone(1000, [] { ordered_sum(1.0); });
+    const double share = alone(10, [] { share_planes(xvel); });
     if (rank() == 0) {
         const double plane = static_cast<double>(xvel.extent(1)) * xvel.extent(2) * sizeof(double) / 1024.0;
         std::printf("alone: ghost exchange of 1 plane (%.1f KB) %.1f us, of 2 planes %.1f us; sum in rank order %.1f us; "

@@ -266,6 +266,7 @@ Next report_and_test(const FlowForm& form, bool last_inner, const Defect& defect
             set_status(mc_message, "Solution converged  ");
             log.close();
             if (own_run()) {
+                log_rank_traffic(Iter - SolveFirstIteration + 1, elapsed());
                 account_step("%s converged at iteration %ld (largest residual %.1e) in %.0f s", form.name(), Iter, res_max, elapsed());
                 advise_on_slow_convergence(form, Iter);
             }
@@ -532,11 +533,13 @@ void run_outer_iterations(const FlowForm& form, long last, Solve solve)
     if (transient() && own_run()) stime = 0.0;
     if (own_run()) otime[0] = omp_get_wtime();
     SolveStarted = omp_get_wtime();
+    reset_rank_traffic();
     progress_start();
     // The transient morphology asks for the names at the start of its letter.
     if (solve == Solve::Letter) ResidualHeaderDue = true;
 
     Iter = first;
+    SolveFirstIteration = first;
     if (Iter > last) {
         if (own_run()) form.write_results();
         gFlagFlow = 0;
@@ -582,7 +585,10 @@ void run_outer_iterations(const FlowForm& form, long last, Solve solve)
             end_interrupted(form.name()[0], Iter, largest.value, transient());
         }
         if (++Iter > last) {
-            if (own_run()) account_iteration_limit(form, last, largest, steps);
+            if (own_run()) {
+                log_rank_traffic(Iter - SolveFirstIteration, elapsed());
+                account_iteration_limit(form, last, largest, steps);
+            }
             final_results(form, false);
             gFlagFlow = 0;
             progress_end();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/common/boogie.h"
 #include "engine/state/state_grid.h"
 
 #ifdef ZEFRA_MPI
@@ -49,6 +50,19 @@ RankTraffic rank_traffic()
 void reset_rank_traffic()
 {
     ranks().traffic = RankTraffic{};
+}
+
+void log_rank_traffic(long iterations, double seconds)
+{
+    if (!on_ranks() || iterations < 1) return;
+    const RankTraffic& t = ranks().traffic;
+    const double n = static_cast<double>(iterations);
+    const double waiting = t.ghost.seconds + t.share.seconds + t.sum.seconds;
+    log_append("Ranks: %d ranks, per outer iteration %.0f exchanges of ghost planes (%.1f KB received each), %.0f shares of whole arrays "
+               "(%.1f MB received), %.0f small collectives; %.0f %% of the %.1f s in these meetings (ghost planes %.0f %%, shares %.0f %%)\n",
+               rank_count(), t.ghost.calls / n, t.ghost.calls ? t.ghost.bytes / 1024.0 / t.ghost.calls : 0.0, t.share.calls / n,
+               t.share.bytes / 1048576.0 / n, t.sum.calls / n, seconds > 0.0 ? 100.0 * waiting / seconds : 0.0, seconds,
+               seconds > 0.0 ? 100.0 * t.ghost.seconds / seconds : 0.0, seconds > 0.0 ? 100.0 * t.share.seconds / seconds : 0.0);
 }
 
 int rank()

@@ -105,6 +105,11 @@ struct RankTraffic {
 RankTraffic rank_traffic();
 void reset_rank_traffic();
 
+// On ranks, writes to the log what this rank spent on meeting the others
+// over `iterations` outer iterations of `seconds`: "Ranks: 2 ranks, per outer
+// iteration ...".  Nothing on one rank.
+void log_rank_traffic(long iterations, double seconds);
+
 // Whether the ranks have reached the end of the run together: waits for all
 // of them and gives every rank the status of the first; false when some rank
 // does not come (it is stuck in the computation, or ended otherwise).

@@ -116,6 +116,7 @@ inline long last_iteration()
 constexpr int TimeStampCount = 34;
 inline double otime[TimeStampCount];
 inline double SolveStarted = 0.0;  // wall-clock time at the start of the present solve
+inline long SolveFirstIteration = 1;  // Iter at the start of the present solve
 
 // The convection scheme (K 6 numbering: 0 power law, 1 second-order upwind,
 // 2 central, 3 QUICK; -1 none, as for the pressure correction) of the routine

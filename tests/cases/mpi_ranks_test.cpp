@@ -146,6 +146,34 @@ int end_lines(const std::string& text)
     return n;
 }
 
+// The log's account of what the first rank exchanged with the others: the
+// figures the README's estimate for many ranks rests on.  Per outer
+// iteration 200 exchanges of ghost planes (one per pass of a point sweep),
+// 23 shares of whole arrays and 28 small collectives, whatever the number
+// of ranks; the first rank has one neighbour and receives one or two planes
+// of 24 x 15 values from it each time.
+void expect_meetings(const std::string& log, int ranks, const std::string& where)
+{
+    const std::size_t at = log.find("\nRanks: ");
+    ASSERT_NE(at, std::string::npos) << where << ": no account of the meetings of the ranks";
+    int n = 0;
+    double exchanges = 0, kilobytes = 0, shares = 0, megabytes = 0, collectives = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + at + 1,
+                          "Ranks: %d ranks, per outer iteration %lf exchanges of ghost planes (%lf KB received each), %lf shares of whole "
+                          "arrays (%lf MB received), %lf small collectives",
+                          &n, &exchanges, &kilobytes, &shares, &megabytes, &collectives),
+              6)
+        << log.substr(at, 300);
+    EXPECT_EQ(n, ranks) << where;
+    EXPECT_EQ(exchanges, 200) << where;
+    EXPECT_EQ(shares, 23) << where;
+    EXPECT_EQ(collectives, 28) << where;
+    const double plane = 24 * 15 * 8 / 1024.0;
+    EXPECT_GE(kilobytes, plane - 0.05) << where;
+    EXPECT_LE(kilobytes, 2 * plane + 0.05) << where;
+    EXPECT_GT(megabytes, 0.0) << where;
+}
+
 // The runs of one case on 0 (no mpirun), 1, 2 and 3 ranks, and a second run
 // on each rank count.
 void compare_ranks(const char* name, bool free_surface, const std::string& extra = "", const std::string& held_at = "")
@@ -193,6 +221,7 @@ void compare_ranks(const char* name, bool free_surface, const std::string& extra
         EXPECT_TRUE(read_file(a.folder + "/ParaView3.vtk") == read_file(b.folder + "/ParaView3.vtk")) << where << ": two plot files differ";
         // Only the first rank writes: one log, the end line at its end.
         EXPECT_EQ(last_line(a.log()), last_line(a.stderr_text.substr(0, a.stderr_text.find('\n')))) << where;
+        expect_meetings(a.log(), ranks, where);
     }
 }
 
