@@ -294,6 +294,56 @@ void share_plane_values(std::initializer_list<std::vector<double>*> vectors)
     }
 }
 
+namespace {
+
+// Broadcasts `bytes` from the first rank in pieces an int can count.
+void broadcast_bytes(std::string& bytes)
+{
+    long size = static_cast<long>(bytes.size());
+    MPI_Bcast(&size, 1, MPI_LONG, 0, MPI_COMM_WORLD);
+    bytes.resize(static_cast<std::size_t>(size));
+    constexpr long Piece = 1L << 30;
+    for (long at = 0; at < size; at += Piece)
+        MPI_Bcast(bytes.data() + at, static_cast<int>(std::min(Piece, size - at)), MPI_CHAR, 0, MPI_COMM_WORLD);
+}
+
+}  // namespace
+
+std::FILE* open_input(const char* path, const char* mode, std::string& bytes)
+{
+    if (!on_ranks()) return std::fopen(path, mode);
+    int found = 0;
+    bytes.clear();
+    if (rank() == 0) {
+        if (std::FILE* fp = std::fopen(path, "rb")) {
+            found = 1;
+            char buffer[1 << 16];
+            for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, fp)) > 0;) bytes.append(buffer, got);
+            std::fclose(fp);
+        }
+    }
+    MPI_Bcast(&found, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    if (!found) return nullptr;
+    broadcast_bytes(bytes);
+    // An empty file: a stream that ends at once (a memory stream needs a
+    // byte to stand on).
+    if (bytes.empty()) return std::fopen("/dev/null", mode);
+    return fmemopen(bytes.data(), bytes.size(), mode);
+}
+
+bool input_readable(const char* path)
+{
+    int found = 0;
+    if (rank() == 0) {
+        if (std::FILE* fp = std::fopen(path, "r")) {
+            found = 1;
+            std::fclose(fp);
+        }
+    }
+    if (on_ranks()) MPI_Bcast(&found, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    return found != 0;
+}
+
 bool any_rank(bool flag)
 {
     if (!on_ranks()) return flag;
@@ -357,6 +407,19 @@ bool any_rank(bool flag)
 
 bool ranks_end_together(int&)
 {
+    return true;
+}
+
+std::FILE* open_input(const char* path, const char* mode, std::string&)
+{
+    return std::fopen(path, mode);
+}
+
+bool input_readable(const char* path)
+{
+    std::FILE* fp = std::fopen(path, "r");
+    if (!fp) return false;
+    std::fclose(fp);
     return true;
 }
 

@@ -18,7 +18,9 @@
 // Reads xnumber; writes the arrays it is handed.
 #pragma once
 
+#include <cstdio>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "engine/state/field_array.h"
@@ -86,6 +88,20 @@ void ordered_sums(std::vector<double>& v);
 // of one length go in one exchange.
 void share_plane_values(std::vector<double>& v);
 void share_plane_values(std::initializer_list<std::vector<double>*> vectors);
+
+// Input files are read once, by the first rank, and their bytes given to
+// every rank: all ranks see the same input, a file the first rank wrote a
+// moment before included (the others write nothing), and a cluster's file
+// system is asked once.  Every rank must ask for the same files in the same
+// order, as every rank runs the same reading code.
+//
+// Opens `path` for reading: on one rank the file itself; on ranks a stream
+// over the bytes the first rank read, kept in `bytes` (which must outlive
+// the stream).  Null on every rank when the first rank cannot open it.
+std::FILE* open_input(const char* path, const char* mode, std::string& bytes);
+
+// Whether the first rank can open `path` for reading (the same answer on all).
+bool input_readable(const char* path);
 
 // Whether `flag` is set on any rank (the same answer on all).
 bool any_rank(bool flag);

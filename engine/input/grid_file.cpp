@@ -13,6 +13,7 @@
 #include "engine/common/run_account.h"
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
+#include "engine/grid/ranks.h"
 #include "engine/input/text_scanner.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
@@ -151,9 +152,7 @@ void refine_lower_limit(bool in_i, bool in_j)
 
 bool exists(const char* name)
 {
-    std::FILE* fp = std::fopen(name, "r");
-    if (fp) std::fclose(fp);
-    return fp != nullptr;
+    return input_readable(name);
 }
 
 }  // namespace

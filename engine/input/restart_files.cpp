@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/common/status.h"
+#include "engine/grid/ranks.h"
 #include "engine/input/text_scanner.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_grid.h"
@@ -32,7 +33,7 @@ int sizes()
 // Whitespace-separated fields of a text file.
 class Fields {
 public:
-    explicit Fields(const char* name) : fp_(std::fopen(name, "r")) {}
+    explicit Fields(const char* name) : fp_(open_input(name, "r", bytes_)) {}
     ~Fields()
     {
         if (fp_) std::fclose(fp_);
@@ -120,6 +121,7 @@ private:
         if (c != EOF) std::ungetc(c, fp_);
     }
 
+    std::string bytes_;  // on ranks: the file as the first rank read it
     std::FILE* fp_;
 };
 

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "engine/common/boogie.h"
+#include "engine/grid/ranks.h"
 
 namespace zefra {
 
@@ -23,13 +24,10 @@ constexpr std::size_t TokenLimit = 4096;  // digits kept of one real; later frac
 
 bool readable_file(const char* name)
 {
-    std::FILE* fp = std::fopen(name, "r");
-    if (!fp) return false;
-    std::fclose(fp);
-    return true;
+    return input_readable(name);
 }
 
-TextScanner::TextScanner(const char* path) : path_(path), fp_(std::fopen(path, "rb")), buffer_(BufferSize) {}
+TextScanner::TextScanner(const char* path) : path_(path), fp_(open_input(path, "rb", bytes_)), buffer_(BufferSize) {}
 
 TextScanner::~TextScanner()
 {
@@ -181,7 +179,8 @@ bool TextScanner::read(double& value)
 long TextScanner::line() const
 {
     long n = 1;
-    if (std::FILE* again = std::fopen(path_.c_str(), "rb")) {
+    std::string bytes;
+    if (std::FILE* again = open_input(path_.c_str(), "rb", bytes)) {
         const long long at = taken();
         long long read = 0;
         for (int c = std::fgetc(again); c != EOF && read + 1 < at; c = std::fgetc(again), ++read)
@@ -195,8 +194,8 @@ void TextScanner::refuse_number(const std::string& number) const
 {
     // The line of the number, and its text, counted afresh from the start.
     long line = 1;
-    std::string text;
-    if (std::FILE* again = std::fopen(path_.c_str(), "rb")) {
+    std::string text, bytes;
+    if (std::FILE* again = open_input(path_.c_str(), "rb", bytes)) {
         const long long at = taken();
         long long n = 0;
         for (int c = std::fgetc(again); c != EOF && n < at; c = std::fgetc(again), ++n) {

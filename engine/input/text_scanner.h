@@ -85,6 +85,7 @@ private:
     [[noreturn]] void refuse_number(const std::string& number) const;
 
     std::string path_;
+    std::string bytes_;  // on ranks: the file as the first rank read it
     std::FILE* fp_ = nullptr;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;

@@ -19,6 +19,7 @@
 
 #include "engine/common/boogie.h"
 #include "engine/common/run_account.h"
+#include "engine/grid/ranks.h"
 #include "engine/input/text_scanner.h"
 #include "engine/output/bed_change_file.h"
 #include "engine/output/grid_file.h"
@@ -125,7 +126,8 @@ struct BedRecord {
 template <typename Take>
 std::string read_records(Take take)
 {
-    std::FILE* fp = std::fopen(StoredBedChangeFile, "rb");
+    std::string bytes;
+    std::FILE* fp = open_input(StoredBedChangeFile, "rb", bytes);
     if (!fp) return "it cannot be opened";
     const int sizes = std::min(lnumber, SizeCapacity - 1);
     std::vector<char> seen(static_cast<std::size_t>(xnumber + 2) * (ynumber + 2), 0);

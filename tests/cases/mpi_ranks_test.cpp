@@ -370,6 +370,35 @@ TEST(MpiRanks, ARankKilledMidRunEndsTheOthers)
     std::printf("rank 1 killed: mpirun ended the run %.1f s later with status %d\n", seconds, WEXITSTATUS(status));
 }
 
+// The input is read once, by the first rank, and given to the others: a
+// rank whose folder holds no case at all (a node without the cluster's file
+// system) computes with the first rank's files, writes nothing, and the run
+// gives the files of a run where every rank sees the case.
+TEST(MpiRanks, ARankThatSeesNoCaseFilesComputesWithTheFirstRanksInput)
+{
+    ZEFRA_HEAVY_CASE();
+    CaseFolder folder;
+    const std::string control = channel_control(false);
+    const RankRun shared = run_in(folder.path() + "/shared", control, 2);
+    ASSERT_EQ(shared.status, 1) << shared.stderr_text;
+
+    const std::string first = fs::canonical(folder.path()).string() + "/first", other = fs::canonical(folder.path()).string() + "/other";
+    fs::create_directory(first);
+    fs::create_directory(other);
+    write_file(first + "/control", control);
+    fs::copy_file(Example + "/koordina", first + "/koordina");
+    std::string command = "cd '" + first + "' && ";
+    if (geteuid() == 0) command += "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ";
+    const std::string mpirun = std::string(ZEFRA_MPIEXEC) + " --oversubscribe --bind-to none ";
+    command += mpirun + "-np 1 -wdir '" + first + "' " + ZEFRA_EXE + " : -np 1 -wdir '" + other + "' " + ZEFRA_EXE + " >/dev/null 2>stderr.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(static_cast<signed char>(WEXITSTATUS(status)), 1) << read_file(first + "/stderr.txt");
+    EXPECT_EQ(converged_at(read_file(first + "/stderr.txt")), converged_at(shared.stderr_text));
+    EXPECT_TRUE(read_file(first + "/result") == shared.result()) << "the result differs from the run where both ranks see the case";
+    EXPECT_TRUE(fs::is_empty(other)) << "the rank without the case wrote into its folder";
+}
+
 // A case that ranks cannot compute yet ends before its first letter, on
 // every rank, with the status of inconsistent input; on one rank it runs.
 TEST(MpiRanks, WhatRanksCannotRunIsRefused)
