@@ -148,10 +148,11 @@ void plane_corrections(const DiscreteEquation& eq, Planes d, int j1, int j2, Pla
         [negligible](double pivot) { return std::fabs(pivot) < negligible ? 1e30 : pivot; }, [&s](int m, double delta) { s.q[m] = delta; });
 }
 
-// Adds the plane corrections s.q to the solved cells of rows j1 ... j2.
-void apply_corrections(const DiscreteEquation& eq, Planes d, int j1, int j2, const PlaneSystem& s)
+// Adds the plane corrections s.q to the solved cells of rows j1 ... j2 on
+// the planes `cells`.
+void apply_corrections(const DiscreteEquation& eq, Planes d, int j1, int j2, const PlaneSystem& s, PlaneRange cells = all_planes())
 {
-    for (int i = 2; i <= xnumber; ++i)
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = j1; j <= j2; ++j) {
             double* p = eq.phi.row(i, j);
             const double* c = eq.centre.row(i, j);
@@ -163,13 +164,15 @@ void apply_corrections(const DiscreteEquation& eq, Planes d, int j1, int j2, con
 
 }  // namespace
 
-void block_correct(const DiscreteEquation& eq, std::initializer_list<Planes> families)
+void block_correct(const DiscreteEquation& eq, std::initializer_list<Planes> families, PlaneRange cells)
 {
     for (Planes d : families) {
         if (d == Planes::K && eq.layers.column()) continue;
         PlaneSystem s(std::max({xnumber, ynumber, znumber}));
+        // The plane sums of the next family read the planes beside the
+        // rank's own: the cells corrected reach two beyond them.
         plane_corrections(eq, d, 2, ynumber, s, on_ranks() && !eq.layers.column());
-        apply_corrections(eq, d, 2, ynumber, s);
+        apply_corrections(eq, d, 2, ynumber, s, cells);
     }
 }
 
@@ -199,20 +202,20 @@ void block_correct_rows(const DiscreteEquation& eq)
     }
 }
 
-void block_correct_flow(const DiscreteEquation& eq, int equation)
+void block_correct_flow(const DiscreteEquation& eq, int equation, PlaneRange cells)
 {
     if (equation == 6) return;
     const int mode = blockcorr[equation];
     if (eq.second || MBNo > 0) {
-        block_correct(eq, {Planes::I, Planes::J, Planes::K});
+        block_correct(eq, {Planes::I, Planes::J, Planes::K}, cells);
         return;
     }
     if (mode == 7)
-        block_correct(eq, {Planes::I});
+        block_correct(eq, {Planes::I}, cells);
     else if (mode == 6)
-        block_correct(eq, {Planes::J, Planes::I});
+        block_correct(eq, {Planes::J, Planes::I}, cells);
     else
-        block_correct(eq, {Planes::K, Planes::J, Planes::I});
+        block_correct(eq, {Planes::K, Planes::J, Planes::I}, cells);
 }
 
 void BlockCorrection()

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "engine/flow3d/discrete_equation.h"
+#include "engine/grid/ranks.h"
 
 namespace zefra {
 
@@ -16,8 +17,9 @@ enum class Planes { I, J, K };
 // For each family in the order given, one correction per plane such that the
 // summed equation of every plane holds, the planes coupled in a tridiagonal
 // system; held cells neither count nor change.  The column layer has no K
-// planes.
-void block_correct(const DiscreteEquation& eq, std::initializer_list<Planes> families);
+// planes.  The corrections go to the cells of `cells` (a rank whose sweeps
+// follow, and share the whole field, corrects only the planes they read).
+void block_correct(const DiscreteEquation& eq, std::initializer_list<Planes> families, PlaneRange cells = all_planes());
 
 // The I-plane correction on NoProcessesSolver groups of rows at once, each
 // group with corrections of its own.
@@ -28,7 +30,7 @@ void block_correct_rows(const DiscreteEquation& eq);
 // the K planes, mode 7 the K and J planes); I, J, K planes over second
 // neighbours or block joints.  None for epsilon (6), whose plane sums are
 // left out.
-void block_correct_flow(const DiscreteEquation& eq, int equation);
+void block_correct_flow(const DiscreteEquation& eq, int equation, PlaneRange cells = all_planes());
 
 // The same for the field `f` designates and the current Equation.
 void BlockCorrection();

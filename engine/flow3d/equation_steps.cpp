@@ -10,6 +10,7 @@
 #include "engine/flow3d/block_correction.h"
 #include "engine/flow3d/linear_solvers.h"
 #include "engine/flow3d/residuals.h"
+#include "engine/grid/ranks.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_tables.h"
@@ -35,7 +36,7 @@ void clear_equation(Layers layers)
 void under_relax(const DiscreteEquation& eq, double factor)
 {
     const Field3& phi = eq.phi;
-    each_cell(eq.layers, [&](int i, int j, int k) {
+    each_cell(eq.layers, equation_planes(eq), [&](int i, int j, int k) {
         wap[i][j][k] = (neighbour_sum(eq, i, j, k) + wap[i][j][k]) / factor;
         source[i][j][k] += (1.0 - factor) * wap[i][j][k] * phi[i][j][k];
     });
@@ -88,37 +89,45 @@ void clear_single_out_block(const Field3& phi, Layers layers)
 void flux_weights(const DiscreteEquation& momentum)
 {
     const bool vertical = !momentum.layers.column();
+    const PlaneRange planes = equation_planes(momentum);
     if (RelaxRhieChow < 0 && invFlow)
-        each_cell(momentum.layers, [vertical](int i, int j, int k) {
+        each_cell(momentum.layers, planes, [vertical](int i, int j, int k) {
             double sum = 0.0;
             if (vertical) sum = std::fabs(flow3[i][j][k]) + std::fabs(flow3[i][j][k - 1]);
             invFlow[i][j][k] =
                 2.0 / (sum + std::fabs(flow2[i][j][k]) + std::fabs(flow2[i][j - 1][k]) + std::fabs(flow1[i][j][k]) + std::fabs(flow1[i - 1][j][k]) + 1e-20);
         });
     if (simple != 'Y' && invAPC)
-        each_cell(momentum.layers, [&momentum](int i, int j, int k) { invAPC[i][j][k] = 1.0 / (wap[i][j][k] - neighbour_sum(momentum, i, j, k)); });
+        each_cell(momentum.layers, planes, [&momentum](int i, int j, int k) { invAPC[i][j][k] = 1.0 / (wap[i][j][k] - neighbour_sum(momentum, i, j, k)); });
 }
 
 namespace {
 
-// The point solver multiplies by iAp over first neighbours; the columns know
-// no other solver.
-bool point_solver(const DiscreteEquation& eq)
-{
-    return eq.second || lcray == 'Y' || eq.layers.column();
-}
-
+// The point solver multiplies by iAp over first neighbours.
 void prepare_sweeps(const DiscreteEquation& eq)
 {
-    if (lcray == 'Y' || eq.layers.column()) each_cell(eq.layers, [](int i, int j, int k) { iAp[i][j][k] = 1.0 / wap[i][j][k]; });
+    if (lcray == 'Y' || eq.layers.column())
+        each_cell(eq.layers, equation_planes(eq), [](int i, int j, int k) { iAp[i][j][k] = 1.0 / wap[i][j][k]; });
 }
 
 void sweep(const DiscreteEquation& eq)
 {
-    if (point_solver(eq))
+    if (uses_point_solver(eq))
         point_sweeps(eq, GaussIter);
     else
         line_sweeps(eq);
+}
+
+}  // namespace
+
+namespace {
+
+// The block correction of a rank changed only the equation's planes; the
+// sweeps share the whole field at their end.  Without sweeps the field is
+// shared here.
+void share_unswept(const DiscreteEquation& eq, int e)
+{
+    if (on_ranks() && (sweeps[e] < 1 || (uses_point_solver(eq) && GaussIter < 1))) share_planes(eq.phi);
 }
 
 }  // namespace
@@ -130,8 +139,9 @@ void solve_flow_equation(const DiscreteEquation& eq, int e)
     equation_residual(eq, e);
     // The correction of groups of rows on the threads serves the momentum of the cells.
     if (blockcorr[e] == 4 && e <= 3 && NoProcessesSolver > 0 && !eq.layers.column()) block_correct_rows(eq);
-    if (blockcorr[e] == 1) block_correct_flow(eq, e);
+    if (blockcorr[e] == 1) block_correct_flow(eq, e, equation_planes(eq));
     for (int n = 1; n <= sweeps[e]; ++n) sweep(eq);
+    share_unswept(eq, e);
 }
 
 void solve_pressure_correction(const DiscreteEquation& eq)
@@ -141,14 +151,18 @@ void solve_pressure_correction(const DiscreteEquation& eq)
     fill_layers(eq.phi, eq.layers, 0.0);
     prepare_sweeps(eq);
     for (int n = 1; n <= sweeps[e]; ++n) {
-        if (mode == 1 || ((mode == 5 || mode == 6 || mode == 7) && n == 1)) block_correct_flow(eq, e);
+        if (mode == 1 || ((mode == 5 || mode == 6 || mode == 7) && n == 1)) block_correct_flow(eq, e, equation_planes(eq));
         if (mode == 4 && NoProcessesSolver > 0 && !eq.layers.column()) block_correct_rows(eq);
         sweep(eq);
     }
+    share_unswept(eq, e);
 }
 
 void debug_dump(const CField3& phi, int e, Layers layers)
 {
+    // On ranks a rank relaxed only its own planes and those beside them: the
+    // coefficients of the cells the log names come from their owners.
+    if (on_ranks() && DebugDumpNo > 0) share_planes({wap, source});
     const bool vertical = !layers.column();
     std::optional<Boogie> log;
     for (int n = 1; n <= DebugDumpNo; ++n) {

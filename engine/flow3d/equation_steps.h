@@ -15,22 +15,29 @@
 
 namespace zefra {
 
-// Calls body(i, j, k) for every cell of the layers: the water cells on the
-// worker threads in parallel mode, each thread on its own planes of i; the
-// columns serially.
+// Calls body(i, j, k) for every cell of the layers on the planes `planes`:
+// the water cells on the worker threads in parallel mode, each thread on its
+// own planes of i; the columns serially.
 template <class Body>
-void each_cell(Layers layers, Body body)
+void each_cell(Layers layers, PlaneRange planes, Body body)
 {
     if (layers.column()) {
-        for (int i = 2; i <= xnumber; ++i)
+        for (int i = planes.first; i <= planes.last; ++i)
             for (int j = 2; j <= ynumber; ++j) body(i, j, 0);
         return;
     }
-    split_cells([&body, layers](int i1, int i2) {
+    split_cells(planes, [&body, layers](int i1, int i2) {
         for (int i = i1; i <= i2; ++i)
             for (int j = 2; j <= ynumber; ++j)
                 for (int k = layers.first; k <= layers.last; ++k) body(i, j, k);
     });
+}
+
+// The same on every plane.
+template <class Body>
+void each_cell(Layers layers, Body body)
+{
+    each_cell(layers, all_planes(), body);
 }
 
 // Sets phi to `value` on the layers, ghost cells included: the whole field
@@ -40,7 +47,8 @@ void fill_layers(const Field3& phi, Layers layers, double value);
 // wap and source of a new equation: zero.
 void clear_equation(Layers layers);
 
-// Under-relaxation: wap = (neighbours + wap) / r, source += (1 - r) wap phi.
+// Under-relaxation: wap = (neighbours + wap) / r, source += (1 - r) wap phi,
+// on the equation's planes (linear_solvers.h).
 void under_relax(const DiscreteEquation& eq, double factor);
 
 // Sources of equation e at the openings of block joints (G 7 sides 11 ...):

@@ -230,6 +230,17 @@ void iterations(const DiscreteEquation& eq, int pairs, U update)
 
 }  // namespace
 
+bool uses_point_solver(const DiscreteEquation& eq)
+{
+    return eq.second || lcray == 'Y' || eq.layers.column();
+}
+
+PlaneRange equation_planes(const DiscreteEquation& eq)
+{
+    if (on_ranks() && !eq.layers.column() && uses_point_solver(eq)) return computed_planes();
+    return all_planes();
+}
+
 void point_sweeps(const DiscreteEquation& eq, int pairs)
 {
     if (pairs < 1) return;

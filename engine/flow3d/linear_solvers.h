@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/flow3d/discrete_equation.h"
+#include "engine/grid/ranks.h"
 #include "engine/state/field_array.h"
 
 namespace zefra {
@@ -48,6 +49,20 @@ void tridiagonal(int first, int last, double before, double after, double* p, do
 // makes the result independent of the threads' timing; block joints and the
 // columns sweep serially.
 void point_sweeps(const DiscreteEquation& eq, int pairs);
+
+// Whether the flow equations solve `eq` with the point solver (over second
+// neighbours, with K 10 'Y', and on the columns) rather than the line solver.
+bool uses_point_solver(const DiscreteEquation& eq);
+
+// The planes whose cells the steps of a flow equation before its solve
+// (relaxation, central coefficients and their inverses, the pressure
+// gradient, the block correction) must cover on this rank.  On MPI ranks,
+// where the point solver sweeps the rank's own planes, reads no plane beyond
+// the two ghost planes on either side, and leaves the whole field shared,
+// the rank computes only those planes: what it would compute beyond them no
+// one reads.  Everywhere else (one rank, the line solver, which runs on
+// every rank over the whole grid, the columns): every plane.
+PlaneRange equation_planes(const DiscreteEquation& eq);
 
 // The directions of the line sweep.
 struct LineDirections {

@@ -183,7 +183,7 @@ const Field3& correction_coefficient()
 
 }  // namespace
 
-void add_pressure_gradient(int equation, Layers layers)
+void add_pressure_gradient(int equation, Layers layers, PlaneRange planes)
 {
     if (equation < 1 || equation > 3) {
         log_append("Error in pressure_source, Equation = %d\n", equation);
@@ -200,9 +200,9 @@ void add_pressure_gradient(int equation, Layers layers)
             gradient_source_node_averaged(equation, i1, i2);
     };
     if (layers.column())
-        cells(2, xnumber);
+        cells(planes.first, planes.last);
     else
-        split_cells(cells);
+        split_cells(planes, cells);
 }
 
 void pressure_source()

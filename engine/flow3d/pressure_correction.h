@@ -9,14 +9,16 @@
 #pragma once
 
 #include "engine/grid/layers.h"
+#include "engine/grid/ranks.h"
 #include "engine/state/field_array.h"
 
 namespace zefra {
 
 // Adds the pressure-gradient force of momentum equation 1, 2 or 3 to
-// `source` on the given layers (the water cells unless told otherwise); any
-// other equation ends the run (status 0).
-void add_pressure_gradient(int equation, Layers layers = water_layers());
+// `source` on the given layers (the water cells unless told otherwise) and
+// planes (every plane unless told otherwise); any other equation ends the
+// run (status 0).
+void add_pressure_gradient(int equation, Layers layers = water_layers(), PlaneRange cells = all_planes());
 
 // The same for the current Equation.
 void pressure_source();

@@ -91,14 +91,14 @@ void wall_laws()
     }
 }
 
-// invAP = 1 / wap of the x momentum; a cell whose wap is not positive stops
-// the run (the first such cell in i, j, k order is named).
-bool inverse_central_coefficient()
+// invAP = 1 / wap of the x momentum on its planes; a cell whose wap is not
+// positive stops the run (the first such cell in i, j, k order is named).
+bool inverse_central_coefficient(PlaneRange planes)
 {
     const int threads = parallel_mode() ? std::max(1, std::min(xnumber - 1, omp_get_max_threads())) : 1;
     std::vector<long> first_bad(threads, -1);
     const long ny = ynumber + 2, nz = znumber + 2;
-    split_cells([&](int i1, int i2) {
+    split_cells(planes, [&](int i1, int i2) {
         long& bad = first_bad[parallel_mode() ? omp_get_thread_num() : 0];
         for (int i = i1; i <= i2 && bad < 0; ++i)
             for (int j = 2; j <= ynumber && bad < 0; ++j)
@@ -129,10 +129,11 @@ bool momentum_equation(int e, const Field3& phi, const Field3& old, const Field3
     Equation = e;
     time_stamp(3 + e);
     const DiscreteEquation eq = water_equation(phi);
+    const PlaneRange planes = equation_planes(eq);
     clear_equation(eq.layers);
     if (StressFlag == 1) StressOrt();
     wall_laws();
-    add_pressure_gradient(e);
+    add_pressure_gradient(e, eq.layers, planes);
     joint_sources(e, eq.layers);
     momentum_source_terms(phi, old, old2);
     under_relax(eq, relaxVelocity);
@@ -140,12 +141,12 @@ bool momentum_equation(int e, const Field3& phi, const Field3& old, const Field3
 
     // Central coefficients: the central coefficient at least the diffusion's.
     if (FilledScheme == 2) {
-        each_cell(eq.layers, [](int i, int j, int k) {
+        each_cell(eq.layers, planes, [](int i, int j, int k) {
             const double diffusive = gama[i][j][k] * (m_armap[i][j] / m_dist_z[i][j][k] + m_ar_y[i][j][k] / m_dist_y[i][j][k] + m_ar_x[i][j][k] / m_dist_x[i][j][k]);
             wap[i][j][k] = std::max(wap[i][j][k], diffusive);
             invAP[i][j][k] = 1.0 / wap[i][j][k];
         });
-    } else if (e == 1 && !inverse_central_coefficient()) {
+    } else if (e == 1 && !inverse_central_coefficient(planes)) {
         return false;
     }
     if (e == 1) flux_weights(eq);
@@ -230,7 +231,7 @@ void pressure_step(const Field3& pcorr)
     if (FlagTFS == 1)
         for (int i = 2; i <= xnumber; ++i)
             for (int j = 2; j <= ynumber; ++j) wat[i][j][z] = 0.0;
-    each_cell(eq.layers, [](int i, int j, int k) {
+    each_cell(eq.layers, equation_planes(eq), [](int i, int j, int k) {
         wap[i][j][k] = ae[i][j][k] + aw[i][j][k] + an[i][j][k] + as[i][j][k] + wat[i][j][k] + wab[i][j][k];
         // A cell coupled to nothing (inside an out-block) keeps a zero correction.
         if (wap[i][j][k] < 1e-30) wap[i][j][k] = 1e30;

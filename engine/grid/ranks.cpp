@@ -75,6 +75,11 @@ int rank_count()
     return ranks().count;
 }
 
+PlaneRange all_planes()
+{
+    return {2, xnumber};
+}
+
 PlaneRange rank_planes(int r)
 {
     const int n = rank_count();

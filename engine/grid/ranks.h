@@ -56,6 +56,9 @@ struct PlaneRange {
     int first, last;
 };
 
+// Every plane of cells, i = 2 ... xnumber.
+PlaneRange all_planes();
+
 // The cells of rank r, or of this rank.
 PlaneRange rank_planes(int r);
 PlaneRange own_planes();

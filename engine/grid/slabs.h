@@ -147,4 +147,11 @@ void split_cells(Body&& body)
     split_range(2, xnumber, body);
 }
 
+// The same over the cells of the planes `planes`.
+template <class Body>
+void split_cells(PlaneRange planes, Body&& body)
+{
+    split_range(planes.first, planes.last, body);
+}
+
 }  // namespace zefra

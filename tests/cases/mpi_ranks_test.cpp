@@ -149,10 +149,11 @@ int end_lines(const std::string& text)
 // The log's account of what the first rank exchanged with the others: the
 // figures the README's estimate for many ranks rests on.  Per outer
 // iteration 200 exchanges of ghost planes (one per pass of a point sweep),
-// 23 shares of whole arrays and 28 small collectives, whatever the number
-// of ranks; the first rank has one neighbour and receives one or two planes
-// of 24 x 15 values from it each time.
-void expect_meetings(const std::string& log, int ranks, const std::string& where)
+// 23 shares of whole arrays (26 with the second neighbours of a
+// second-order scheme) and 28 small collectives, whatever the number of
+// ranks; the first rank has one neighbour and receives one or two planes of
+// 24 x 15 values from it each time.
+void expect_meetings(const std::string& log, int ranks, const std::string& where, int shares_expected)
 {
     const std::size_t at = log.find("\nRanks: ");
     ASSERT_NE(at, std::string::npos) << where << ": no account of the meetings of the ranks";
@@ -166,7 +167,7 @@ void expect_meetings(const std::string& log, int ranks, const std::string& where
         << log.substr(at, 300);
     EXPECT_EQ(n, ranks) << where;
     EXPECT_EQ(exchanges, 200) << where;
-    EXPECT_EQ(shares, 23) << where;
+    EXPECT_EQ(shares, shares_expected) << where;
     EXPECT_EQ(collectives, 28) << where;
     const double plane = 24 * 15 * 8 / 1024.0;
     EXPECT_GE(kilobytes, plane - 0.05) << where;
@@ -176,7 +177,7 @@ void expect_meetings(const std::string& log, int ranks, const std::string& where
 
 // The runs of one case on 0 (no mpirun), 1, 2 and 3 ranks, and a second run
 // on each rank count.
-void compare_ranks(const char* name, bool free_surface, const std::string& extra = "", const std::string& held_at = "")
+void compare_ranks(const char* name, bool free_surface, const std::string& extra = "", const std::string& held_at = "", int shares = 23)
 {
     CaseFolder folder;
     const std::string control = channel_control(free_surface, extra, held_at);
@@ -221,7 +222,7 @@ void compare_ranks(const char* name, bool free_surface, const std::string& extra
         EXPECT_TRUE(read_file(a.folder + "/ParaView3.vtk") == read_file(b.folder + "/ParaView3.vtk")) << where << ": two plot files differ";
         // Only the first rank writes: one log, the end line at its end.
         EXPECT_EQ(last_line(a.log()), last_line(a.stderr_text.substr(0, a.stderr_text.find('\n')))) << where;
-        expect_meetings(a.log(), ranks, where);
+        expect_meetings(a.log(), ranks, where, shares);
     }
 }
 
@@ -252,7 +253,7 @@ TEST(MpiRanks, FreeSurfaceHeldInTheMiddleRankMatchesTheSerialRun)
 TEST(MpiRanks, SecondOrderSchemeOnThreadsInsideRanksMatchesTheSerialRun)
 {
     ZEFRA_HEAVY_CASE();
-    compare_ranks("second order on threads", false, "K 6 0 0 0 0 1 1\nF 206 2\n");
+    compare_ranks("second order on threads", false, "K 6 0 0 0 0 1 1\nF 206 2\n", "", 26);
 }
 
 TEST(MpiRanks, BadInputEndsEveryRankWithItsStatus)
