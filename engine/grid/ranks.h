@@ -90,6 +90,10 @@ void share_plane_values(std::initializer_list<std::vector<double>*> vectors);
 // Whether `flag` is set on any rank (the same answer on all).
 bool any_rank(bool flag);
 
+// Waits until every rank has come here: the files the first rank wrote
+// before (the only one that writes) are then there for every rank to read.
+void ranks_meet();
+
 // Whether the ranks have reached the end of the run together: waits for all
 // of them and gives every rank the status of the first; false when some rank
 // does not come (it is stuck in the computation, or ended otherwise).
