@@ -68,7 +68,10 @@ void expect_iterations_within_a_tenth(const std::vector<double>& serial, const s
 std::string list(const std::vector<double>& v)
 {
     std::string s;
-    for (double x : v) s += (s.empty() ? "" : " ") + std::to_string(static_cast<long>(x));
+    for (double x : v) {
+        if (!s.empty()) s += ' ';
+        s += std::to_string(static_cast<long>(x));
+    }
     return s;
 }
 
@@ -135,7 +138,9 @@ void compare_trench(int ranks)
     // exceed every tolerance below.
     EXPECT_LT(conc.largest, 1e-3 * compare_records(serial_conc, serial_conc, 3).magnitude) << name << ": concentrations";
     EXPECT_LT(fractions.largest, 1e-3) << name << ": bed fractions";
-    const double largest_change = compare_records(serial_changes, serial_changes, 2).magnitude;
+    // The records of `loggfil`: i, j, the change of the bed level, the
+    // fraction of every size.
+    const double largest_change = compare_records(serial_changes, serial_changes, 2, 3).magnitude;
     EXPECT_GT(largest_change, 0.05) << "the bed moves";
     EXPECT_LT(changes.largest, 1e-3 * largest_change) << name << ": bed changes";
     EXPECT_LT(grid.largest, 1e-3 * largest_change) << name << ": bed levels";
@@ -211,7 +216,7 @@ TEST(MpiSedimentRanks, ComponentsOnAFlowReadBackMatchTheSerialRun)
     EXPECT_GT(magnitude, 0.5);
     EXPECT_LT(d.largest, 1e-3 * magnitude);
     // The flow read back and written again: the same as the serial run's.
-    const Difference result = compare_records(numeric_records(serial.file("result")), numeric_records(a.file("result")), 0);
+    const Difference result = compare_records(numeric_records(serial.file("result"), "G "), numeric_records(a.file("result"), "G "), 0);
     EXPECT_LT(result.largest, 1e-3 * result.magnitude);
     std::printf("components on 2 ranks: Q iterations %s (serial %s), largest difference %.1e of %.1f; result file %.1e of %.1e\n",
                 list(iterations).c_str(), list(serial_iterations).c_str(), d.largest, magnitude, result.largest, result.magnitude);

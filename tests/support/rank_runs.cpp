@@ -85,13 +85,14 @@ std::vector<std::vector<double>> numeric_records(const std::string& text, const 
     return records;
 }
 
-Difference compare_records(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b, std::size_t first)
+Difference compare_records(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b, std::size_t first,
+                           std::size_t last)
 {
     Difference d;
     if (a.size() != b.size() || a.empty()) return {std::numeric_limits<double>::infinity(), 0.0};
     for (std::size_t r = 0; r < a.size(); ++r) {
         if (a[r].size() != b[r].size()) return {std::numeric_limits<double>::infinity(), 0.0};
-        for (std::size_t c = first; c < a[r].size(); ++c) {
+        for (std::size_t c = first; c < std::min(last, a[r].size()); ++c) {
             d.largest = std::max(d.largest, std::fabs(a[r][c] - b[r][c]));
             d.magnitude = std::max(d.magnitude, std::fabs(a[r][c]));
         }

@@ -37,12 +37,14 @@ std::vector<double> numbers_after(const std::string& text, const std::string& la
 std::vector<std::vector<double>> numeric_records(const std::string& text, const std::string& skip_prefix = "");
 
 // The largest difference of two tables of records of the same shape, over
-// the columns `first` ... of every record, and the largest magnitude of `a`
-// there.  Tables of different shapes give infinity.
+// the columns first ... last - 1 of every record (to its end with the
+// default), and the largest magnitude of `a` there.  Tables of different
+// shapes give infinity.
 struct Difference {
     double largest = 0.0, magnitude = 0.0;
 };
-Difference compare_records(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b, std::size_t first);
+Difference compare_records(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b, std::size_t first,
+                           std::size_t last = static_cast<std::size_t>(-1));
 
 }  // namespace zefra::test
 
