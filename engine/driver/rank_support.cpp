@@ -26,10 +26,10 @@ namespace {
 constexpr int PlanesPerRank = 2 * GhostPlanes;
 
 // The letters that compute or read something (any other letter of F 2 does
-// nothing), less W, M, A, I, S, B, Q and R.
+// nothing), less W, M, A, I, S, B, Q, R and V.
 bool letter_not_on_ranks(char letter)
 {
-    return letter != 0 && std::strchr("DVX", letter) != nullptr;
+    return letter != 0 && std::strchr("DX", letter) != nullptr;
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ std::string not_on_ranks()
     char text[240];
     for (int n = 0; n < RunLettersExecuted; ++n)
         if (letter_not_on_ranks(run[n])) {
-            std::snprintf(text, sizeof text, "run letter %c (only W, M, A, I, S, B, Q and R run on ranks)", run[n]);
+            std::snprintf(text, sizeof text, "run letter %c (only W, M, A, I, S, B, Q, R and V run on ranks)", run[n]);
             return text;
         }
     // Letter S computes the steady morphology on ranks, not the transient one.

@@ -225,6 +225,36 @@ TEST(MpiSedimentRanks, ComponentsOnAFlowReadBackMatchTheSerialRun)
     EXPECT_TRUE(a.file("result") == b.file("result"));
 }
 
+// Letter V lays the water levels of the start-up again (here before the
+// first flow): on 2 ranks the flow and sediment that follow are those of one
+// process.
+TEST(MpiSedimentRanks, LevelsLaidAgainMatchTheSerialRun)
+{
+    ZEFRA_HEAVY_CASE();
+    CaseFolder folder;
+    const std::string control = example_control("trench", {"F 2 ", "F 20 ", "P 10 "}, "F 2 VWIS\n");
+    make_case(folder.path() + "/serial", "trench", control);
+    make_case(folder.path() + "/ranks", "trench", control);
+    const RankRun serial = run_on_ranks(folder.path() + "/serial", 0), split = run_on_ranks(folder.path() + "/ranks", 2);
+    ASSERT_EQ(serial.status, 1) << serial.stderr_text;
+    ASSERT_EQ(split.status, 1) << split.stderr_text;
+    expect_iterations_within_a_tenth(numbers_after(serial.stderr_text, "W converged at iteration "),
+                                     numbers_after(split.stderr_text, "W converged at iteration "), "flow after V");
+    // sections.csv: discharge, levels, depths, speed, Froude number, energy
+    // level, bed shear and the loads of every section.
+    const auto a = numeric_records(serial.file("sections.csv")), b = numeric_records(split.file("sections.csv"));
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(a.size(), b.size());
+    double worst = 0.0;
+    for (std::size_t r = 0; r < a.size(); ++r) {
+        ASSERT_EQ(a[r].size(), b[r].size());
+        for (std::size_t c = 0; c < a[r].size(); ++c) worst = std::max(worst, std::fabs(a[r][c] - b[r][c]) / (std::fabs(a[r][c]) + 1e-6));
+    }
+    EXPECT_LT(worst, 1e-3);
+    const auto conc = numeric_records(serial.file("conres.new"));
+    EXPECT_LT(compare_records(conc, numeric_records(split.file("conres.new")), 0).largest, 1e-3 * compare_records(conc, conc, 3).magnitude);
+}
+
 // What ranks still cannot run ends before the first letter, on every rank,
 // with the status of inconsistent input and its name in the log, before
 // any file of the computation is written.
@@ -237,7 +267,6 @@ TEST(MpiSedimentRanks, WhatRanksCannotRunIsStillRefused)
     const std::vector<Refused> cases = {
         {"F 37 1\nF 2 WIS\n", "run letter S with F 37 1 (the transient morphology"},
         {"F 2 WD\n", "run letter D"},
-        {"F 2 VW\n", "run letter V"},
         {"F 2 XW\n", "run letter X"},
     };
     int n = 0;

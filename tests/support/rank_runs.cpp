@@ -77,6 +77,7 @@ std::vector<std::vector<double>> numeric_records(const std::string& text, const 
             const std::size_t first = line.find_first_not_of(' ');
             if (first == std::string::npos || !(std::isdigit(static_cast<unsigned char>(line[first])) || line[first] == '-')) continue;
         }
+        std::replace(line.begin(), line.end(), ',', ' ');
         std::vector<double> record;
         std::istringstream fields(line);
         for (double x; fields >> x;) record.push_back(x);

@@ -33,7 +33,9 @@ int zefra_end_lines(const std::string& text);
 std::vector<double> numbers_after(const std::string& text, const std::string& label);
 
 // The numbers of the lines of `text` that begin with a digit or a sign (the
-// records of the restart and bed-change files), one vector per line.
+// records of the restart files, the rows of a table of values separated by
+// commas), or of the lines that begin with `skip_prefix` after it (the
+// records of the bed-change and result files); one vector per line.
 std::vector<std::vector<double>> numeric_records(const std::string& text, const std::string& skip_prefix = "");
 
 // The largest difference of two tables of records of the same shape, over
