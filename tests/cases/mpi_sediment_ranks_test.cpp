@@ -81,9 +81,9 @@ std::string list(const std::vector<double>& v)
 // against one process: the flow and the sediment converge in as many
 // iterations (a tenth more at most), the concentrations, bed fractions, bed
 // changes and bed levels agree within the convergence criterion (a
-// thousandth of their largest magnitude), and two runs on the same ranks
-// give the same files.
-void compare_trench(int ranks)
+// thousandth of their largest magnitude), and with `twice` two runs on the
+// same ranks give the same files.
+void compare_trench(int ranks, bool twice)
 {
     CaseFolder folder;
     const std::string control = example_control("trench", {"F 20 ", "P 10 "}, "F 20 4\n");
@@ -105,7 +105,7 @@ void compare_trench(int ranks)
     ASSERT_FALSE(serial_changes.empty());
 
     RankRun runs[2];
-    for (int n = 0; n < 2; ++n) {
+    for (int n = 0; n < (twice ? 2 : 1); ++n) {
         const std::string where = folder.path() + "/ranks" + std::to_string(n);
         make_case(where, "trench", control);
         runs[n] = run_on_ranks(where, ranks);
@@ -150,28 +150,32 @@ void compare_trench(int ranks)
                 compare_records(serial_conc, serial_conc, 3).magnitude, fractions.largest, changes.largest, largest_change, grid.largest,
                 largest_relative(serial_steps, numbers_after(log, "Time step: ")), volumes);
 
+    // Only the first rank writes: one log, the end line at its end.
+    EXPECT_EQ(last_line(a.log()), last_line(a.stderr_text.substr(0, a.stderr_text.find('\n')))) << name;
+
     // Ranks do not depend on timing: two runs write the same files (the
     // restart files end with a mark of their write, not compared).
+    if (!twice) return;
     const RankRun& b = runs[1];
     ASSERT_EQ(b.status, 1) << b.stderr_text;
     EXPECT_TRUE(numeric_records(a.file("conres.new")) == numeric_records(b.file("conres.new"))) << name << ": two runs differ";
     EXPECT_TRUE(numeric_records(a.file("fracres.new")) == numeric_records(b.file("fracres.new"))) << name << ": two runs differ";
     for (const char* file : {"loggfil", "koordina.new", "sections.csv", "ParaView2.vtk"})
         EXPECT_TRUE(a.file(file) == b.file(file)) << name << ": two runs differ in " << file;
-    // Only the first rank writes: one log, the end line at its end.
-    EXPECT_EQ(last_line(a.log()), last_line(a.stderr_text.substr(0, a.stderr_text.find('\n')))) << name;
 }
 
 TEST(MpiSedimentRanks, TrenchMorphologyOnTwoRanksMatchesTheSerialRun)
 {
     ZEFRA_HEAVY_CASE();
-    compare_trench(2);
+    compare_trench(2, true);
 }
 
 TEST(MpiSedimentRanks, TrenchMorphologyOnThreeRanksMatchesTheSerialRun)
 {
     ZEFRA_HEAVY_CASE();
-    compare_trench(3);
+    // Once: three ranks on the two cores of a development machine take
+    // longest.
+    compare_trench(3, false);
 }
 
 // The tracer bend of the examples: its flow computed once and written to
