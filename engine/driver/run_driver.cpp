@@ -146,7 +146,8 @@ char execute_letters()
         for (int n = 0; n < RunLettersExecuted; ++n) {
             const char letter = run[n];
             if (!acts(letter, pass)) continue;
-            if (interrupt_requested()) end_interrupted_between(done, letter);
+            // On MPI ranks all of them stop before the same letter.
+            if (any_rank(interrupt_requested())) end_interrupted_between(done, letter);
             if (run_letter_observer) run_letter_observer(letter, pass);
             const Next next = execute(letter);
             done = letter;
@@ -159,7 +160,7 @@ void run_command_loop()
 {
     refuse_what_ranks_cannot_run();
     const char done = execute_letters();
-    if (interrupt_requested()) end_interrupted_between(done, 0);
+    if (any_rank(interrupt_requested())) end_interrupted_between(done, 0);
 }
 
 }  // namespace

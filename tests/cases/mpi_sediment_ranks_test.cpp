@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -257,6 +258,32 @@ TEST(MpiSedimentRanks, LevelsLaidAgainMatchTheSerialRun)
     EXPECT_LT(worst, 1e-3);
     const auto conc = numeric_records(serial.file("conres.new"));
     EXPECT_LT(compare_records(conc, numeric_records(split.file("conres.new")), 0).largest, 1e-3 * compare_records(conc, conc, 3).magnitude);
+}
+
+// A signal that reaches one rank alone (mpirun passes Ctrl-C and SIGTERM
+// on to every rank, each at its own moment) stops the sediment of every
+// rank after the same iteration: the run ends as an interrupted one, with
+// one end line, instead of leaving the other ranks waiting for the one that
+// stopped.
+TEST(MpiSedimentRanks, ASignalToOneRankStopsTheSedimentOfEveryRank)
+{
+    ZEFRA_HEAVY_CASE();
+    CaseFolder folder;
+    // A sediment computation that does not converge: it iterates until the
+    // signal comes.
+    const std::string where = folder.path() + "/run";
+    make_case(where, "trench", example_control("trench", {"F 2 ", "F 20 ", "P 10 ", "F 4 "}, "F 4 0.5 1000000 1e-30\nF 2 WIS\n"));
+    const int status = run_with_signal_to_one_rank(where, 2, 1, SIGTERM, [&where] {
+        return read_file(where + "/boogie").find("Trap efficiency after") != std::string::npos;
+    });
+    const std::string err = read_file(where + "/stderr.txt");
+    // Rank 0, whose status the run ends with, saw no signal of its own.
+    EXPECT_GE(status, 128) << err;
+    EXPECT_EQ(zefra_end_lines(err), 1) << err;
+    EXPECT_NE(err.find("zefra: interrupted at iteration "), std::string::npos) << err;
+    EXPECT_NE(err.find(" of letter S "), std::string::npos) << err;
+    const std::string log = read_file(where + "/boogie");
+    EXPECT_EQ(last_line(log), last_line(err.substr(0, err.find('\n'))));
 }
 
 // What ranks still cannot run ends before the first letter, on every rank,

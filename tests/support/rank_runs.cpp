@@ -5,6 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -39,6 +43,73 @@ RankRun run_on_ranks(const std::string& folder, int ranks)
     r.status = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : -1000;
     r.stderr_text = read_file(folder + "/stderr.txt");
     return r;
+}
+
+namespace {
+
+// The process of rank `target` of zefra running in `folder`, 0 when none is
+// found: its executable is zefra's, its working folder `folder`, and mpirun
+// gave it the rank in its environment.
+pid_t rank_process(const std::string& folder, int target)
+{
+    std::error_code error;
+    const fs::path exe = fs::canonical(ZEFRA_EXE, error), where = fs::canonical(folder, error);
+    const std::string wanted = "OMPI_COMM_WORLD_RANK=" + std::to_string(target);
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) continue;
+        std::error_code e;
+        if (fs::read_symlink(entry.path() / "exe", e) != exe || e) continue;
+        if (fs::read_symlink(entry.path() / "cwd", e) != where || e) continue;
+        const std::string environment = read_file(entry.path().string() + "/environ");
+        std::size_t at = 0;
+        for (std::size_t end; (end = environment.find('\0', at)) != std::string::npos; at = end + 1)
+            if (environment.compare(at, end - at, wanted) == 0) return static_cast<pid_t>(std::stol(name));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int run_with_signal_to_one_rank(const std::string& folder, int ranks, int target, int signal, const std::function<bool()>& ready, int limit)
+{
+    const std::string count = std::to_string(ranks);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(97);
+        if (!std::freopen("stderr.txt", "w", stderr) || !std::freopen("/dev/null", "w", stdout)) _exit(99);
+        if (geteuid() == 0) {
+            setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+            setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+        }
+        execl(ZEFRA_MPIEXEC, ZEFRA_MPIEXEC, "--oversubscribe", "--bind-to", "none", "-np", count.c_str(), ZEFRA_EXE, static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    if (pid < 0) return -3;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(limit);
+    int status = 0;
+    // Polled rather than slept: a loaded machine may take long to start.
+    bool signalled = false;
+    while (Clock::now() < deadline && !signalled) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return -1;  // it ended on its own
+        if (ready()) {
+            if (const pid_t rank = rank_process(folder, target); rank > 0) signalled = kill(rank, signal) == 0;
+        }
+        if (!signalled) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    while (Clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // Stuck: mpirun ends its ranks on SIGTERM, or is killed.
+    kill(pid, SIGTERM);
+    for (int n = 0; n < 100 && waitpid(pid, &status, WNOHANG) != pid; ++n) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return -2;
 }
 
 void copy_case(const std::string& from, const std::string& folder, const std::vector<std::string>& names)

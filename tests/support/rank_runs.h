@@ -6,6 +6,7 @@
 
 #ifdef ZEFRA_MPI
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,15 @@ struct RankRun {
 // Runs zefra in `folder`, which holds its case already, on `ranks` MPI ranks
 // (0: without mpirun).
 RankRun run_on_ranks(const std::string& folder, int ranks);
+
+// Starts zefra on `ranks` ranks in `folder` (standard error to stderr.txt),
+// waits until `ready()` (polled), sends `signal` to the process of rank
+// `target` alone and waits for the run to end.  Returns the exit status of
+// mpirun; -1 when the run ended before it was ready, -2 when it was not
+// ready or did not end within `limit` seconds (mpirun is then ended with all
+// its ranks).
+int run_with_signal_to_one_rank(const std::string& folder, int ranks, int target, int signal, const std::function<bool()>& ready,
+                                int limit = 120);
 
 // Makes `folder` and copies the files `names` of the folder `from` into it.
 void copy_case(const std::string& from, const std::string& folder, const std::vector<std::string>& names);
