@@ -13,6 +13,7 @@
 #include "engine/state/state_grid.h"
 #include "engine/state/state_porous.h"
 #include "engine/state/state_run.h"
+#include "engine/state/state_sediment.h"
 #include "engine/state/state_surface.h"
 #include "engine/state/state_tables.h"
 #include "engine/state/state_turbulence.h"
@@ -25,10 +26,10 @@ namespace {
 constexpr int PlanesPerRank = 2 * GhostPlanes;
 
 // The letters that compute or read something (any other letter of F 2 does
-// nothing), less W, M and A.
+// nothing), less W, M, A, I, S, B, Q, R and V.
 bool letter_not_on_ranks(char letter)
 {
-    return letter != 0 && std::strchr("BDIQRSVX", letter) != nullptr;
+    return letter != 0 && std::strchr("DX", letter) != nullptr;
 }
 
 }  // namespace
@@ -39,7 +40,13 @@ std::string not_on_ranks()
     char text[240];
     for (int n = 0; n < RunLettersExecuted; ++n)
         if (letter_not_on_ranks(run[n])) {
-            std::snprintf(text, sizeof text, "run letter %c (only W, M and A run on ranks)", run[n]);
+            std::snprintf(text, sizeof text, "run letter %c (only W, M, A, I, S, B, Q, R and V run on ranks)", run[n]);
+            return text;
+        }
+    // Letter S computes the steady morphology on ranks, not the transient one.
+    for (int n = 0; n < RunLettersExecuted; ++n)
+        if (run[n] == 'S' && FlagTSC != 0) {
+            std::snprintf(text, sizeof text, "run letter S with F 37 %d (the transient morphology; S runs on ranks with F 37 0)", FlagTSC);
             return text;
         }
     if (TimeStep > TransientTimeStepLimit) return "a transient run (F 17 or F 33 time step); only steady flows run on ranks";

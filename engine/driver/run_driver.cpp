@@ -13,6 +13,7 @@
 #include "engine/flow3d/coefficients.h"
 #include "engine/flow3d/water_solve.h"
 #include "engine/grid/multiblock.h"
+#include "engine/grid/ranks.h"
 #include "engine/input/control_reader.h"
 #include "engine/input/rating_file.h"
 #include "engine/input/result_file.h"
@@ -110,7 +111,12 @@ Next execute(char letter)
         break;
     case 'M': flagged(gFlagWriteR, sprintflow); break;
     case 'Q': flagged(gFlagComp, Components); break;
-    case 'R': flagged(gFlagRead, readres); break;
+    case 'R':
+        // On MPI ranks the first rank alone writes the result file: the
+        // others read it once its write of an earlier letter is done.
+        ranks_meet();
+        flagged(gFlagRead, readres);
+        break;
     case 'S': {
         const Next next = sediment_letter();
         // The loads of a steady sediment computation through every section.
@@ -140,7 +146,8 @@ char execute_letters()
         for (int n = 0; n < RunLettersExecuted; ++n) {
             const char letter = run[n];
             if (!acts(letter, pass)) continue;
-            if (interrupt_requested()) end_interrupted_between(done, letter);
+            // On MPI ranks all of them stop before the same letter.
+            if (any_rank(interrupt_requested())) end_interrupted_between(done, letter);
             if (run_letter_observer) run_letter_observer(letter, pass);
             const Next next = execute(letter);
             done = letter;
@@ -153,7 +160,7 @@ void run_command_loop()
 {
     refuse_what_ranks_cannot_run();
     const char done = execute_letters();
-    if (interrupt_requested()) end_interrupted_between(done, 0);
+    if (any_rank(interrupt_requested())) end_interrupted_between(done, 0);
 }
 
 }  // namespace

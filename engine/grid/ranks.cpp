@@ -358,6 +358,11 @@ bool any_rank(bool flag)
     return any != 0;
 }
 
+void ranks_meet()
+{
+    if (on_ranks()) MPI_Barrier(MPI_COMM_WORLD);
+}
+
 bool ranks_end_together(int& status)
 {
     Ranks& r = ranks();
@@ -409,6 +414,8 @@ bool any_rank(bool flag)
 {
     return flag;
 }
+
+void ranks_meet() {}
 
 bool ranks_end_together(int&)
 {

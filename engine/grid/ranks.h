@@ -129,6 +129,10 @@ void reset_rank_traffic();
 // iteration ...".  Nothing on one rank.
 void log_rank_traffic(long iterations, double seconds);
 
+// Waits until every rank has come here: the files the first rank wrote
+// before (the only one that writes) are then there for every rank to read.
+void ranks_meet();
+
 // Whether the ranks have reached the end of the run together: waits for all
 // of them and gives every rank the status of the first; false when some rank
 // does not come (it is stuck in the computation, or ended otherwise).

@@ -28,6 +28,7 @@
 #include "engine/flow3d/boundary_values.h"
 #include "engine/flow3d/face_fluxes.h"
 #include "engine/input/restart_files.h"
+#include "engine/grid/ranks.h"
 #include "engine/output/restart_files.h"
 #include "engine/output/timeo_file.h"
 #include "engine/quality/component_boundaries.h"
@@ -93,8 +94,9 @@ void steady_solution()
         if (reported(n)) log_append("Components iteration %ld: residual %e (component %d)\n", n, largest, worst);
         progress_update(n, largest, component_equation(worst));
         if ((n >= TransInnerIter && largest < convergence) || n >= limit) break;
-        // A signal stops the run after the whole iteration of every component.
-        if (interrupt_requested()) end_interrupted('Q', n, largest);
+        // A signal stops the run after the whole iteration of every component
+        // (on MPI ranks all of them at the same iteration).
+        if (any_rank(interrupt_requested())) end_interrupted('Q', n, largest);
     }
     if (largest < convergence) {
         log_append("Components converged after %ld iterations\n", n);
@@ -136,7 +138,7 @@ void time_steps()
         progress_update(step, largest, component_equation(worst));
         if (TimePrintNo > 0 && is_multiple(step, PrintIterTime) && !append_component_timeo_line())
             log_and_end(-3, "Can not open file 'timeo'\n");
-        if (interrupt_requested()) end_interrupted('Q', step, largest, true);
+        if (any_rank(interrupt_requested())) end_interrupted('Q', step, largest, true);
     }
     account_step("Q computed %ld time steps to %g s", iterGlobalMax, stime);
 }

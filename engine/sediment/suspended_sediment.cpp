@@ -17,6 +17,7 @@
 #include "engine/common/physics.h"
 #include "engine/common/status.h"
 #include "engine/grid/columns.h"
+#include "engine/grid/ranks.h"
 #include "engine/input/restart_files.h"
 #include "engine/sediment/bed_composition.h"
 #include "engine/sediment/sediment_coefficients.h"
@@ -314,8 +315,9 @@ void suspsed()
         SedimentResidual = R / L;
         SedimentConverged = converged;
         if (converged) break;
-        // A signal stops the run after the whole iteration of every size.
-        if (interrupt_requested()) end_interrupted('S', n + 1, R / L);
+        // A signal stops the run after the whole iteration of every size (on
+        // MPI ranks all of them at the same iteration).
+        if (any_rank(interrupt_requested())) end_interrupted('S', n + 1, R / L);
         set_statusf(mc_message, "Iter: %d, resid.: %lf", n, R / L);
         previous = R;
     }

@@ -421,12 +421,12 @@ TEST(MpiRanks, WhatRanksCannotRunIsRefused)
         EXPECT_NE(r.log().find("Not on MPI ranks yet: " + c.named), std::string::npos) << r.log();
         EXPECT_FALSE(file_exists(r.folder + "/result")) << c.extra;
     }
-    // Run letters other than W, M and A.
+    // Run letters that do not run on ranks (the depth-averaged flow).
     std::string with_sediment = channel_control(false);
-    with_sediment.replace(with_sediment.find("F 2 W"), 5, "F 2 WS");
+    with_sediment.replace(with_sediment.find("F 2 W"), 5, "F 2 WD");
     const RankRun s = run_in(folder.path() + "/letters", with_sediment, 3);
     EXPECT_EQ(s.status, 1) << s.stderr_text;
-    EXPECT_NE(s.log().find("Not on MPI ranks yet: run letter S"), std::string::npos) << s.log();
+    EXPECT_NE(s.log().find("Not on MPI ranks yet: run letter D"), std::string::npos) << s.log();
     // Too many ranks for the cross-sections: each needs four.
     const RankRun many = run_in(folder.path() + "/many", channel_control(false), 6);
     EXPECT_EQ(many.status, 1) << many.stderr_text;
