@@ -147,7 +147,7 @@ char execute_letters()
             const char letter = run[n];
             if (!acts(letter, pass)) continue;
             // On MPI ranks all of them stop before the same letter.
-            if (any_rank(interrupt_requested())) end_interrupted_between(done, letter);
+            if (any_rank_interrupted()) end_interrupted_between(done, letter);
             if (run_letter_observer) run_letter_observer(letter, pass);
             const Next next = execute(letter);
             done = letter;
@@ -160,7 +160,7 @@ void run_command_loop()
 {
     refuse_what_ranks_cannot_run();
     const char done = execute_letters();
-    if (any_rank(interrupt_requested())) end_interrupted_between(done, 0);
+    if (any_rank_interrupted()) end_interrupted_between(done, 0);
 }
 
 }  // namespace

@@ -580,7 +580,7 @@ void run_outer_iterations(const FlowForm& form, long last, Solve solve)
         // A signal stops a run letter after the whole iteration (the
         // transient morphology asks after its whole time step).
         // On ranks all of them stop at the same iteration.
-        if (solve == Solve::Letter && any_rank(interrupt_requested())) {
+        if (solve == Solve::Letter && any_rank_interrupted()) {
             progress_end();
             end_interrupted(form.name()[0], Iter, largest.value, transient());
         }

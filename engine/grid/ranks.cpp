@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/common/boogie.h"
+#include "engine/common/interrupt.h"
 #include "engine/state/state_grid.h"
 
 #ifdef ZEFRA_MPI
@@ -349,6 +350,18 @@ bool input_readable(const char* path)
     return found != 0;
 }
 
+bool any_rank_interrupted()
+{
+    if (!on_ranks()) return interrupt_requested();
+    int mine = InterruptSignal, largest = 0;
+    {
+        const Meeting meeting(ranks().traffic.sum, static_cast<double>(sizeof(int)));
+        MPI_Allreduce(&mine, &largest, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    }
+    if (largest != 0) InterruptSignal = largest;
+    return largest != 0;
+}
+
 bool any_rank(bool flag)
 {
     if (!on_ranks()) return flag;
@@ -420,6 +433,11 @@ void ranks_meet() {}
 bool ranks_end_together(int&)
 {
     return true;
+}
+
+bool any_rank_interrupted()
+{
+    return interrupt_requested();
 }
 
 std::FILE* open_input(const char* path, const char* mode, std::string&)

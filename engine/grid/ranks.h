@@ -109,6 +109,11 @@ bool input_readable(const char* path);
 // Whether `flag` is set on any rank (the same answer on all).
 bool any_rank(bool flag);
 
+// Whether a signal asked any rank to stop the run (the same answer on all).
+// Every rank then takes the signal as its own (the largest number noted),
+// so that all end alike: with its status and its name in the log.
+bool any_rank_interrupted();
+
 // What this rank has spent on meeting the others since the last reset, by
 // kind: the ghost planes of the sweeps, the shares of whole arrays after a
 // step, and the small collectives (sums in rank order, plane values, flags).

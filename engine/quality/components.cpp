@@ -96,7 +96,7 @@ void steady_solution()
         if ((n >= TransInnerIter && largest < convergence) || n >= limit) break;
         // A signal stops the run after the whole iteration of every component
         // (on MPI ranks all of them at the same iteration).
-        if (any_rank(interrupt_requested())) end_interrupted('Q', n, largest);
+        if (any_rank_interrupted()) end_interrupted('Q', n, largest);
     }
     if (largest < convergence) {
         log_append("Components converged after %ld iterations\n", n);
@@ -138,7 +138,7 @@ void time_steps()
         progress_update(step, largest, component_equation(worst));
         if (TimePrintNo > 0 && is_multiple(step, PrintIterTime) && !append_component_timeo_line())
             log_and_end(-3, "Can not open file 'timeo'\n");
-        if (any_rank(interrupt_requested())) end_interrupted('Q', step, largest, true);
+        if (any_rank_interrupted()) end_interrupted('Q', step, largest, true);
     }
     account_step("Q computed %ld time steps to %g s", iterGlobalMax, stime);
 }

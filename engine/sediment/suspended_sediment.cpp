@@ -317,7 +317,7 @@ void suspsed()
         if (converged) break;
         // A signal stops the run after the whole iteration of every size (on
         // MPI ranks all of them at the same iteration).
-        if (any_rank(interrupt_requested())) end_interrupted('S', n + 1, R / L);
+        if (any_rank_interrupted()) end_interrupted('S', n + 1, R / L);
         set_statusf(mc_message, "Iter: %d, resid.: %lf", n, R / L);
         previous = R;
     }

@@ -277,13 +277,15 @@ TEST(MpiSedimentRanks, ASignalToOneRankStopsTheSedimentOfEveryRank)
         return read_file(where + "/boogie").find("Trap efficiency after") != std::string::npos;
     });
     const std::string err = read_file(where + "/stderr.txt");
-    // Rank 0, whose status the run ends with, saw no signal of its own.
-    EXPECT_GE(status, 128) << err;
+    // Rank 0, whose status the run ends with, saw no signal of its own: it
+    // takes the other rank's, and ends as it would have ended itself.
+    EXPECT_EQ(status, 128 + SIGTERM) << err;
     EXPECT_EQ(zefra_end_lines(err), 1) << err;
     EXPECT_NE(err.find("zefra: interrupted at iteration "), std::string::npos) << err;
     EXPECT_NE(err.find(" of letter S "), std::string::npos) << err;
     const std::string log = read_file(where + "/boogie");
     EXPECT_EQ(last_line(log), last_line(err.substr(0, err.find('\n'))));
+    EXPECT_NE(log.find("Interrupted by SIGTERM "), std::string::npos) << log.substr(log.size() > 600 ? log.size() - 600 : 0);
 }
 
 // What ranks still cannot run ends before the first letter, on every rank,
