@@ -76,10 +76,25 @@ void partial_sum(const DiscreteEquation& eq, int e, double threshold, int i1, in
             }
 }
 
-void report(Boogie& log, const DiscreteEquation& eq, int e, bool tagged, const LargeResidual& c)
+// What the log says of a cell with a large residual: where it is, its
+// residual, and the values of its equation and flow.
+struct ResidualReport {
+    static constexpr int Values = 13;
+    int i, j, k;
+    double r, value, src, centre, flow3, flow2, flow1, u, v, w;
+};
+
+ResidualReport report_of(const DiscreteEquation& eq, const LargeResidual& c)
 {
     const int i = c.i, j = c.j, k = c.k;
-    const double value = eq.phi[i][j][k], src = eq.source[i][j][k], centre = eq.centre[i][j][k];
+    return {i,         j, k, c.r, eq.phi[i][j][k], eq.source[i][j][k], eq.centre[i][j][k], flow3[i][j][k], flow2[i][j][k], flow1[i][j][k],
+            xvel[i][j][k], yvel[i][j][k], zvel[i][j][k]};
+}
+
+void report(Boogie& log, int e, bool tagged, const ResidualReport& c)
+{
+    const int i = c.i, j = c.j, k = c.k;
+    const double value = c.value, src = c.src, centre = c.centre;
     if (e == 4) {
         log.print("Large residual for f(%d,%d,%d,%d)\n", i, j, k, e);
         log.print("f = %e, source = %e, wap = %e\n", value, src, centre);
@@ -90,8 +105,34 @@ void report(Boogie& log, const DiscreteEquation& eq, int e, bool tagged, const L
     else
         log.print("Large residual for f(%d,%d,%d,%d) : %le\n", i, j, k, e, c.r);
     log.print("f = %e, source = %e, wap = %e\n", value, src, centre);
-    log.print("flow3 = %e, flow2 = %e, flow1 = %e\n", flow3[i][j][k], flow2[i][j][k], flow1[i][j][k]);
-    log.print("xvel = %e, yvel = %e, zvel = %e\n", xvel[i][j][k], yvel[i][j][k], zvel[i][j][k]);
+    log.print("flow3 = %e, flow2 = %e, flow1 = %e\n", c.flow3, c.flow2, c.flow1);
+    log.print("xvel = %e, yvel = %e, zvel = %e\n", c.u, c.v, c.w);
+}
+
+// On ranks the first rank writes the log, but the other ranks' cells are
+// theirs: every rank's largest cell and large residuals (with the values of
+// their equations, which only the rank that owns the cell holds) go to every
+// rank, in rank order, and the peak is taken over all of them.
+void gather_from_ranks(ResidualPeak& peak, std::vector<ResidualReport>& reports, bool& unlisted)
+{
+    std::vector<double> mine = {peak.value, double(peak.i), double(peak.j), double(peak.k), unlisted ? 1.0 : 0.0, double(reports.size())};
+    for (const ResidualReport& c : reports)
+        mine.insert(mine.end(), {double(c.i), double(c.j), double(c.k), c.r, c.value, c.src, c.centre, c.flow3, c.flow2, c.flow1, c.u, c.v, c.w});
+    const std::vector<double> all = gathered(mine);
+    peak = ResidualPeak{};
+    reports.clear();
+    unlisted = false;
+    for (std::size_t at = 0; at < all.size();) {
+        keep_peak(peak, all[at], static_cast<int>(all[at + 1]), static_cast<int>(all[at + 2]), static_cast<int>(all[at + 3]));
+        unlisted = unlisted || all[at + 4] != 0.0;
+        const std::size_t count = static_cast<std::size_t>(all[at + 5]);
+        at += 6;
+        for (std::size_t n = 0; n < count; ++n, at += ResidualReport::Values) {
+            const double* c = &all[at];
+            reports.push_back({static_cast<int>(c[0]), static_cast<int>(c[1]), static_cast<int>(c[2]), c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10],
+                               c[11], c[12]});
+        }
+    }
 }
 
 }  // namespace
@@ -123,17 +164,22 @@ void equation_residual(const DiscreteEquation& eq, int equation)
     ResidualPeak& peak = ResidualPeaks[e];
     peak = ResidualPeak{};
     long solved = 0;
+    std::vector<ResidualReport> reports;
+    bool unlisted = false;
     for (const PartialSum& p : parts) {
         sum += p.sum;
         solved += p.solved;
         keep_peak(peak, p.peak.value, p.peak.i, p.peak.j, p.peak.k);
-        for (const LargeResidual& c : p.large) report(log, eq, e, tagged, c);
-        if (p.unlisted) log.print("More large residuals of equation %d than memory to list them\n", e);
+        for (const LargeResidual& c : p.large) reports.push_back(report_of(eq, c));
+        unlisted = unlisted || p.unlisted;
     }
     if (on_ranks() && !eq.layers.column()) {
         sum = ordered_sum(sum);
         solved = static_cast<long>(ordered_sum(static_cast<double>(solved)));
+        gather_from_ranks(peak, reports, unlisted);
     }
+    for (const ResidualReport& c : reports) report(log, e, tagged, c);
+    if (unlisted) log.print("More large residuals of equation %d than memory to list them\n", e);
     if (NormResidual[e] <= SmallestResidualScale) {
         log.print("Error residual not set\n");
         log.print("No water flows through the grid to scale the residual of equation %d: an inflow of 0 m3/s in W 1 or the G 7 "

@@ -350,6 +350,20 @@ bool input_readable(const char* path)
     return found != 0;
 }
 
+std::vector<double> gathered(const std::vector<double>& mine)
+{
+    if (!on_ranks()) return mine;
+    const int n = rank_count();
+    int count = static_cast<int>(mine.size());
+    std::vector<int> counts(n), offsets(n, 0);
+    const Meeting meeting(ranks().traffic.sum, static_cast<double>(n - 1) * sizeof(int));
+    MPI_Allgather(&count, 1, MPI_INT, counts.data(), 1, MPI_INT, MPI_COMM_WORLD);
+    for (int r = 1; r < n; ++r) offsets[r] = offsets[r - 1] + counts[r - 1];
+    std::vector<double> all(static_cast<std::size_t>(offsets[n - 1]) + counts[n - 1]);
+    MPI_Allgatherv(mine.data(), count, MPI_DOUBLE, all.data(), counts.data(), offsets.data(), MPI_DOUBLE, MPI_COMM_WORLD);
+    return all;
+}
+
 bool any_rank_interrupted()
 {
     if (!on_ranks()) return interrupt_requested();
@@ -438,6 +452,11 @@ bool ranks_end_together(int&)
 bool any_rank_interrupted()
 {
     return interrupt_requested();
+}
+
+std::vector<double> gathered(const std::vector<double>& mine)
+{
+    return mine;
 }
 
 std::FILE* open_input(const char* path, const char* mode, std::string&)

@@ -106,6 +106,10 @@ std::FILE* open_input(const char* path, const char* mode, std::string& bytes);
 // Whether the first rank can open `path` for reading (the same answer on all).
 bool input_readable(const char* path);
 
+// Every rank's `mine` (of any length), one after the other in rank order:
+// the same on all.
+std::vector<double> gathered(const std::vector<double>& mine);
+
 // Whether `flag` is set on any rank (the same answer on all).
 bool any_rank(bool flag);
 

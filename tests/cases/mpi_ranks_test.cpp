@@ -150,7 +150,7 @@ int end_lines(const std::string& text)
 // figures the README's estimate for many ranks rests on.  Per outer
 // iteration 200 exchanges of ghost planes (one per pass of a point sweep),
 // 23 shares of whole arrays (26 with the second neighbours of a
-// second-order scheme) and 28 small collectives, whatever the number of
+// second-order scheme) and 34 small collectives, whatever the number of
 // ranks; the first rank has one neighbour and receives one or two planes of
 // 24 x 15 values from it each time.
 void expect_meetings(const std::string& log, int ranks, const std::string& where, int shares_expected)
@@ -168,7 +168,7 @@ void expect_meetings(const std::string& log, int ranks, const std::string& where
     EXPECT_EQ(n, ranks) << where;
     EXPECT_EQ(exchanges, 200) << where;
     EXPECT_EQ(shares, shares_expected) << where;
-    EXPECT_EQ(collectives, 28) << where;
+    EXPECT_EQ(collectives, 34) << where;
     const double plane = 24 * 15 * 8 / 1024.0;
     EXPECT_GE(kilobytes, plane - 0.05) << where;
     EXPECT_LE(kilobytes, 2 * plane + 0.05) << where;
@@ -398,6 +398,44 @@ TEST(MpiRanks, ARankThatSeesNoCaseFilesComputesWithTheFirstRanksInput)
     EXPECT_EQ(converged_at(read_file(first + "/stderr.txt")), converged_at(shared.stderr_text));
     EXPECT_TRUE(read_file(first + "/result") == shared.result()) << "the result differs from the run where both ranks see the case";
     EXPECT_TRUE(fs::is_empty(other)) << "the rank without the case wrote into its folder";
+}
+
+// The log comes from the first rank, but every rank's cells are reported:
+// with a low reporting threshold (F 38) the large residuals of the first
+// outer iteration name the same cells, in the same order, as on one
+// process, those of the second rank's cross-sections included, and the
+// x momentum's (computed before any sweep) with the same values.
+std::vector<std::string> large_residuals(const std::string& log, bool values)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Large residual for f(", 0) == 0) lines.push_back(values ? line : line.substr(0, line.find(')') + 1));
+    return lines;
+}
+
+TEST(MpiRanks, LargeResidualsOfEveryRankReachTheLog)
+{
+    CaseFolder folder;
+    const std::string control = channel_control(false, "F 38 30\nK 1 1 50000\n");
+    const RankRun serial = run_in(folder.path() + "/serial", control, 0);
+    const RankRun split = run_in(folder.path() + "/ranks", control, 2);
+    const std::vector<std::string> expected = large_residuals(serial.log(), false), got = large_residuals(split.log(), false);
+    ASSERT_GT(expected.size(), 100u) << serial.log().substr(0, 2000);
+    EXPECT_TRUE(got == expected) << got.size() << " reports on 2 ranks, " << expected.size() << " on one process";
+    // Cells of the second rank (cross-sections 12 ... 21 of the 20).
+    const long second = std::count_if(got.begin(), got.end(), [](const std::string& line) {
+        int i = 0;
+        return std::sscanf(line.c_str(), "Large residual for f(%d", &i) == 1 && i >= 12;
+    });
+    EXPECT_GT(second, 0);
+    std::vector<std::string> momentum, momentum_expected;
+    for (const std::string& line : large_residuals(split.log(), true))
+        if (line.find(",1) : ") != std::string::npos) momentum.push_back(line);
+    for (const std::string& line : large_residuals(serial.log(), true))
+        if (line.find(",1) : ") != std::string::npos) momentum_expected.push_back(line);
+    ASSERT_FALSE(momentum_expected.empty());
+    EXPECT_TRUE(momentum == momentum_expected);
 }
 
 // A case that ranks cannot compute yet ends before its first letter, on
