@@ -42,14 +42,8 @@ std::string not_on_ranks()
             std::snprintf(text, sizeof text, "run letter %c (only W, M and A run on ranks)", run[n]);
             return text;
         }
-    if (TimeStep > TransientTimeStepLimit) return "a transient run (F 17 or F 33 time step); only steady flows run on ranks";
     if (flow_layers().column()) return "the depth-averaged solver (F 44)";
     if (MBNo != 0) return "a grid of several blocks (side blocks joined to the main one)";
-    if (FlagTFS == 1) return "the transient free surface (F 36 1)";
-    if (TurbulenceModel != 0) {
-        std::snprintf(text, sizeof text, "turbulence model %d of F 24 (only the standard k-epsilon model, 0, runs on ranks)", TurbulenceModel);
-        return text;
-    }
     if (Pnloops != 0 && Porosity) return "the pressure of porous cells (F 133)";
     if (FlagCyclic < 0) return "a cyclic channel (F 174)";
     if ((xnumber - 1) / rank_count() < PlanesPerRank) {
