@@ -35,7 +35,7 @@ bool letter_not_on_ranks(char letter)
 
 std::string not_on_ranks()
 {
-    if (!on_ranks()) return "";
+    if (rank_count() < 2) return "";
     char text[240];
     for (int n = 0; n < RunLettersExecuted; ++n)
         if (letter_not_on_ranks(run[n])) {
@@ -43,10 +43,10 @@ std::string not_on_ranks()
             return text;
         }
     if (flow_layers().column()) return "the depth-averaged solver (F 44)";
-    if (MBNo != 0) return "a grid of several blocks (side blocks joined to the main one)";
     if (Pnloops != 0 && Porosity) return "the pressure of porous cells (F 133)";
     if (FlagCyclic < 0) return "a cyclic channel (F 174)";
-    if ((xnumber - 1) / rank_count() < PlanesPerRank) {
+    // A grid with side blocks is computed whole on every rank.
+    if (on_ranks() && (xnumber - 1) / rank_count() < PlanesPerRank) {
         std::snprintf(text, sizeof text, "%d ranks on %d cross-sections of cells: each rank needs at least %d", rank_count(), xnumber - 1,
                       PlanesPerRank);
         return text;

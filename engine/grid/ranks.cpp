@@ -50,16 +50,21 @@ int rank_count()
     return ranks().count;
 }
 
+bool on_ranks()
+{
+    return rank_count() > 1 && MBNo == 0;
+}
+
 PlaneRange rank_planes(int r)
 {
-    const int n = rank_count();
+    const int n = on_ranks() ? rank_count() : 1;
     const int width = (xnumber - 1) / n;
     return {r * width + 2, r == n - 1 ? xnumber : (r + 1) * width + 1};
 }
 
 PlaneRange own_planes()
 {
-    return rank_planes(rank());
+    return rank_planes(on_ranks() ? rank() : 0);
 }
 
 PlaneRange computed_planes()
@@ -243,7 +248,9 @@ void share_plane_values(std::initializer_list<std::vector<double>*> vectors)
 
 bool any_rank(bool flag)
 {
-    if (!on_ranks()) return flag;
+    // Every rank asks at the same point of the computation, whether or not
+    // the grid is split.
+    if (rank_count() < 2) return flag;
     int mine = flag ? 1 : 0, any = 0;
     MPI_Allreduce(&mine, &any, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
     return any != 0;
@@ -252,7 +259,7 @@ bool any_rank(bool flag)
 bool ranks_end_together(int& status)
 {
     Ranks& r = ranks();
-    if (!on_ranks() || !r.started) return true;
+    if (r.count < 2 || !r.started) return true;
     // A non-blocking barrier on a communicator of its own: a rank still in a
     // collective of the computation is not mistaken for one at the end.
     MPI_Request request;

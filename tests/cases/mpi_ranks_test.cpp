@@ -246,8 +246,7 @@ TEST(MpiRanks, WhatRanksCannotRunIsRefused)
         std::string extra, named;
     };
     const std::vector<Refused> cases = {
-        {"F 17 10\n", "a transient run"},
-        {"F 24 2\n", "turbulence model 2 of F 24"},
+        {"F 174 -1\n", "a cyclic channel"},
         {"F 44 1\n", "the depth-averaged solver"},
     };
     int n = 0;
