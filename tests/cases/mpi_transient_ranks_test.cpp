@@ -442,6 +442,102 @@ TEST(MpiTransientRanks, SideBranchIsComputedWholeOnEveryRank)
     }
 }
 
+// A channel 150 m long and 6 m wide over 40 % fine sand and 60 % gravel:
+// ten steps of the flow alone, then ten steps of 60 s of the transient
+// morphology of the cells (F 37 1) or of the columns (F 37 2).
+CaseFiles morphology_channel(int driver)
+{
+    std::string grid;
+    char line[120];
+    for (int i = 1; i <= 31; ++i)
+        for (int j = 1; j <= 4; ++j) {
+            std::snprintf(line, sizeof line, "%d %d %.1f %.1f %.6f\n", i, j, 5.0 * (i - 1), 2.0 * (j - 1), 100.0 - 3e-4 * 5.0 * (i - 1));
+            grid += line;
+        }
+    const std::string control = "G 1 31 4 6 2\nG 3 0 10 25 50 75 100\nW 1 40 13.2 101.955\nW 2 4 1 11 21 31\nK 2 1 1\nK 5 0 0 0 1 0 0\n"
+                                "S 1 0.0002 0.025\nS 2 0.02 0.5\nN 1 1 0.4\nN 1 2 0.6\nB 1 1 31 1 4\nI 1 0.0\nI 2 0.0\nF 37 " +
+                                std::to_string(driver) + "\nF 33 60 1\nK 1 10 1\nF 4 0.5 20 1e-9\nF 41 0.3\nF 2 WIS\n";
+    return {{"control", control}, {"koordina", grid}};
+}
+
+// The numbers of a restart file's records (the lines that begin with a
+// digit), one vector a record.
+std::vector<std::vector<double>> records(const std::string& text)
+{
+    std::vector<std::vector<double>> rows;
+    for (const auto& row : number_rows(text))
+        if (row.size() > 2) rows.push_back(row);
+    return rows;
+}
+
+// The bed moves the log lists at the end ("BedMove(i,j) = ... meters").
+std::vector<double> bed_moves(const std::string& log)
+{
+    std::vector<double> moves;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+        int i, j;
+        double move;
+        if (std::sscanf(line.c_str(), "BedMove(%d,%d) = %lf", &i, &j, &move) == 3) moves.push_back(move);
+    }
+    return moves;
+}
+
+// The transient morphology drivers on 2 ranks against one process: the same
+// steps, the same bed moves and restart files within a thousandth, and two
+// runs on 2 ranks give the same files.  Skipped while run letter S itself
+// is refused on ranks (it runs on ranks with the sediment letters).
+TEST(MpiTransientRanks, TransientMorphologyMatchesTheSerialRun)
+{
+    ZEFRA_HEAVY_CASE();
+    CaseFolder folder;
+    for (int driver : {1, 2}) {
+        const std::string where = "transient morphology F 37 " + std::to_string(driver) + " on 2 ranks", name = "/f" + std::to_string(driver);
+        const CaseFiles files = morphology_channel(driver);
+        const CaseRun serial = run_files(folder.path() + name + "s", files, 0);
+        const CaseRun a = run_files(folder.path() + name + "a", files, 2);
+        if (a.file("boogie").find("Not on MPI ranks yet: run letter S") != std::string::npos)
+            GTEST_SKIP() << "run letter S does not run on ranks yet";
+        ASSERT_EQ(serial.status, 1) << where << ": " << serial.stderr_text;
+        ASSERT_EQ(a.status, 1) << where << ": " << a.stderr_text;
+        EXPECT_EQ(end_lines(a.stderr_text), 1) << where << ": " << a.stderr_text;
+        EXPECT_EQ(figure_after(serial.stderr_text, "S computed "), 10) << serial.stderr_text;
+        EXPECT_EQ(figure_after(a.stderr_text, "S computed "), 10) << where << ": " << a.stderr_text;
+        const std::vector<double> moves = bed_moves(serial.file("boogie")), split = bed_moves(a.file("boogie"));
+        ASSERT_FALSE(moves.empty()) << where;
+        ASSERT_EQ(split.size(), moves.size()) << where;
+        double largest = 0.0, worst = 0.0;
+        for (std::size_t n = 0; n < moves.size(); ++n) {
+            largest = std::max(largest, std::fabs(moves[n]));
+            worst = std::max(worst, std::fabs(moves[n] - split[n]));
+        }
+        EXPECT_LT(worst, 1e-3 * largest) << where;
+        double restart = 0.0;
+        for (const char* file : {"conres.new", "fracres.new"}) {
+            const auto x = records(serial.file(file)), y = records(a.file(file));
+            ASSERT_EQ(x.size(), y.size()) << where << ": " << file;
+            ASSERT_FALSE(x.empty()) << where << ": " << file;
+            double magnitude = 0.0, difference = 0.0;
+            for (std::size_t r = 0; r < x.size(); ++r) {
+                ASSERT_EQ(x[r].size(), y[r].size()) << where << ": " << file;
+                for (std::size_t c = 2; c < x[r].size(); ++c) {
+                    magnitude = std::max(magnitude, std::fabs(x[r][c]));
+                    difference = std::max(difference, std::fabs(x[r][c] - y[r][c]));
+                }
+            }
+            EXPECT_LT(difference, 1e-3 * magnitude) << where << ": " << file;
+            restart = std::max(restart, difference / magnitude);
+        }
+        EXPECT_TRUE(a.file("bedfrac.new") == serial.file("bedfrac.new")) << where;
+        std::printf("%s: largest bed move difference %.1e m of %.4f m, restart files %.1e of their largest value\n", where.c_str(), worst,
+                    largest, restart);
+        const CaseRun b = run_files(folder.path() + name + "b", files, 2);
+        for (const char* file : {"result", "bedfrac.new"}) EXPECT_TRUE(a.file(file) == b.file(file)) << where << ": two runs differ in " << file;
+        EXPECT_TRUE(records(a.file("conres.new")) == records(b.file("conres.new"))) << where << ": two runs differ in conres.new";
+    }
+}
+
 // What ranks still cannot run ends before the first letter on every rank,
 // with the status of inconsistent input and the log line naming it; the
 // transient refusals are gone.
