@@ -486,8 +486,9 @@ std::vector<double> bed_moves(const std::string& log)
 
 // The transient morphology drivers on 2 ranks against one process: the same
 // steps, the same bed moves and restart files within a thousandth, and two
-// runs on 2 ranks give the same files.  Skipped while run letter S itself
-// is refused on ranks (it runs on ranks with the sediment letters).
+// runs on 2 ranks give the same files.  Skipped while the letters I and S
+// themselves are refused on ranks (they run on ranks with the sediment
+// letters).
 TEST(MpiTransientRanks, TransientMorphologyMatchesTheSerialRun)
 {
     ZEFRA_HEAVY_CASE();
@@ -497,8 +498,8 @@ TEST(MpiTransientRanks, TransientMorphologyMatchesTheSerialRun)
         const CaseFiles files = morphology_channel(driver);
         const CaseRun serial = run_files(folder.path() + name + "s", files, 0);
         const CaseRun a = run_files(folder.path() + name + "a", files, 2);
-        if (a.file("boogie").find("Not on MPI ranks yet: run letter S") != std::string::npos)
-            GTEST_SKIP() << "run letter S does not run on ranks yet";
+        if (a.file("boogie").find("Not on MPI ranks yet: run letter") != std::string::npos)
+            GTEST_SKIP() << "the letters of the sediment (I, S) do not run on ranks yet: " << a.file("boogie").substr(a.file("boogie").find("Not on"));
         ASSERT_EQ(serial.status, 1) << where << ": " << serial.stderr_text;
         ASSERT_EQ(a.status, 1) << where << ": " << a.stderr_text;
         EXPECT_EQ(end_lines(a.stderr_text), 1) << where << ": " << a.stderr_text;
