@@ -36,30 +36,18 @@ bool letter_not_on_ranks(char letter)
 
 std::string not_on_ranks()
 {
-    if (!on_ranks()) return "";
+    if (rank_count() < 2) return "";
     char text[240];
     for (int n = 0; n < RunLettersExecuted; ++n)
         if (letter_not_on_ranks(run[n])) {
             std::snprintf(text, sizeof text, "run letter %c (only W, M, A, I, S, B, Q, R and V run on ranks)", run[n]);
             return text;
         }
-    // Letter S computes the steady morphology on ranks, not the transient one.
-    for (int n = 0; n < RunLettersExecuted; ++n)
-        if (run[n] == 'S' && FlagTSC != 0) {
-            std::snprintf(text, sizeof text, "run letter S with F 37 %d (the transient morphology; S runs on ranks with F 37 0)", FlagTSC);
-            return text;
-        }
-    if (TimeStep > TransientTimeStepLimit) return "a transient run (F 17 or F 33 time step); only steady flows run on ranks";
     if (flow_layers().column()) return "the depth-averaged solver (F 44)";
-    if (MBNo != 0) return "a grid of several blocks (side blocks joined to the main one)";
-    if (FlagTFS == 1) return "the transient free surface (F 36 1)";
-    if (TurbulenceModel != 0) {
-        std::snprintf(text, sizeof text, "turbulence model %d of F 24 (only the standard k-epsilon model, 0, runs on ranks)", TurbulenceModel);
-        return text;
-    }
     if (Pnloops != 0 && Porosity) return "the pressure of porous cells (F 133)";
     if (FlagCyclic < 0) return "a cyclic channel (F 174)";
-    if ((xnumber - 1) / rank_count() < PlanesPerRank) {
+    // A grid with side blocks is computed whole on every rank.
+    if (on_ranks() && (xnumber - 1) / rank_count() < PlanesPerRank) {
         std::snprintf(text, sizeof text, "%d ranks on %d cross-sections of cells: each rank needs at least %d", rank_count(), xnumber - 1,
                       PlanesPerRank);
         return text;

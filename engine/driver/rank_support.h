@@ -1,7 +1,8 @@
-// What a run on more than one MPI rank can compute so far: the steady 3D
-// flow of one block (run letter W, results by M) with the standard
-// k-epsilon model.  Anything else ends the run before its first letter with
-// a log line that names it, rather than computing a wrong answer.
+// What a run on more than one MPI rank can compute so far: the 3D flow
+// (run letter W, results by M), steady or transient, with any turbulence
+// model; a grid with side blocks is computed whole on every rank.  Anything
+// else ends the run before its first letter with a log line that names it,
+// rather than computing a wrong answer.
 // Called by the run driver; reads the run letters and the settings it names.
 #pragma once
 

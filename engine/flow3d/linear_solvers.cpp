@@ -194,7 +194,9 @@ void iterations(const DiscreteEquation& eq, int pairs, U update)
     // the columns of the depth-averaged solver.
     const bool second = static_cast<bool>(eq.second);
     const int slabs = sweep_slabs(second);
-    if (on_ranks()) {
+    // On ranks the cells' sweeps are split; the columns (the sediment of the
+    // depth-averaged morphology) are swept whole on every rank, as on one.
+    if (on_ranks() && !eq.layers.column()) {
         const int threaded = eq.threads && parallel_mode() ? slabs : 1;
         if (second)
             rank_iterations<true>(eq, pairs, threaded, update);

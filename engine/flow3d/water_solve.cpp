@@ -149,7 +149,13 @@ bool momentum_equation(int e, const Field3& phi, const Field3& old, const Field3
     } else if (e == 1 && !inverse_central_coefficient(planes)) {
         return false;
     }
-    if (e == 1) flux_weights(eq);
+    if (e == 1) {
+        flux_weights(eq);
+        // The face fluxes of the steps every rank computes over the whole
+        // grid (after a surface move, a bed change) read invAP everywhere:
+        // the ranks that computed their planes alone share them.
+        if (planes.first != 2 || planes.last != xnumber) share({invAP, invFlow, invAPC});
+    }
     if (FlagScotti == 4) damp_central_coefficient(4);
     solve_flow_equation(eq, e);
     if (FlagScotti >= 1 && FlagScotti <= 3) damp_velocity_near_bed(phi);

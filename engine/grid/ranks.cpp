@@ -81,16 +81,21 @@ PlaneRange all_planes()
     return {2, xnumber};
 }
 
+bool on_ranks()
+{
+    return rank_count() > 1 && MBNo == 0;
+}
+
 PlaneRange rank_planes(int r)
 {
-    const int n = rank_count();
+    const int n = on_ranks() ? rank_count() : 1;
     const int width = (xnumber - 1) / n;
     return {r * width + 2, r == n - 1 ? xnumber : (r + 1) * width + 1};
 }
 
 PlaneRange own_planes()
 {
-    return rank_planes(rank());
+    return rank_planes(on_ranks() ? rank() : 0);
 }
 
 PlaneRange computed_planes()
@@ -317,7 +322,8 @@ void broadcast_bytes(std::string& bytes)
 
 std::FILE* open_input(const char* path, const char* mode, std::string& bytes)
 {
-    if (!on_ranks()) return std::fopen(path, mode);
+    // Every rank reads the same input, whether or not the grid is split.
+    if (rank_count() < 2) return std::fopen(path, mode);
     int found = 0;
     bytes.clear();
     if (rank() == 0) {
@@ -346,13 +352,13 @@ bool input_readable(const char* path)
             std::fclose(fp);
         }
     }
-    if (on_ranks()) MPI_Bcast(&found, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    if (rank_count() > 1) MPI_Bcast(&found, 1, MPI_INT, 0, MPI_COMM_WORLD);
     return found != 0;
 }
 
 std::vector<double> gathered(const std::vector<double>& mine)
 {
-    if (!on_ranks()) return mine;
+    if (rank_count() < 2) return mine;
     const int n = rank_count();
     int count = static_cast<int>(mine.size());
     std::vector<int> counts(n), offsets(n, 0);
@@ -366,7 +372,7 @@ std::vector<double> gathered(const std::vector<double>& mine)
 
 bool any_rank_interrupted()
 {
-    if (!on_ranks()) return interrupt_requested();
+    if (rank_count() < 2) return interrupt_requested();
     int mine = InterruptSignal, largest = 0;
     {
         const Meeting meeting(ranks().traffic.sum, static_cast<double>(sizeof(int)));
@@ -378,7 +384,9 @@ bool any_rank_interrupted()
 
 bool any_rank(bool flag)
 {
-    if (!on_ranks()) return flag;
+    // Every rank asks at the same point of the computation, whether or not
+    // the grid is split.
+    if (rank_count() < 2) return flag;
     int mine = flag ? 1 : 0, any = 0;
     const Meeting meeting(ranks().traffic.sum, static_cast<double>(sizeof(int)));
     MPI_Allreduce(&mine, &any, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
@@ -387,13 +395,13 @@ bool any_rank(bool flag)
 
 void ranks_meet()
 {
-    if (on_ranks()) MPI_Barrier(MPI_COMM_WORLD);
+    if (rank_count() > 1) MPI_Barrier(MPI_COMM_WORLD);
 }
 
 bool ranks_end_together(int& status)
 {
     Ranks& r = ranks();
-    if (!on_ranks() || !r.started) return true;
+    if (r.count < 2 || !r.started) return true;
     // A non-blocking barrier on a communicator of its own: a rank still in a
     // collective of the computation is not mistaken for one at the end.
     MPI_Request request;

@@ -15,7 +15,7 @@
 // Without ZEFRA_MPI (the default build) there is one rank: every call is a
 // no-op or returns the serial answer.  No MPI call may be made inside an
 // OpenMP region.
-// Reads xnumber; writes the arrays it is handed.
+// Reads xnumber and MBNo; writes the arrays it is handed.
 #pragma once
 
 #include <cstdio>
@@ -45,11 +45,11 @@ public:
 int rank();
 int rank_count();
 
-// Whether the run is split over more than one rank.
-inline bool on_ranks()
-{
-    return rank_count() > 1;
-}
+// Whether the run is split over more than one rank.  A grid with side
+// blocks (W 3) is not: every rank computes it whole, as one process does
+// (its sweeps cross the joints between any cross-sections), and only the
+// first writes.
+bool on_ranks();
 
 // Cells i = first ... last.
 struct PlaneRange {

@@ -40,6 +40,7 @@
 #include "engine/flow3d/face_fluxes.h"
 #include "engine/grid/columns.h"
 #include "engine/grid/layers.h"
+#include "engine/grid/ranks.h"
 #include "engine/input/time_series.h"
 #include "engine/output/bed_profile_file.h"
 #include "engine/output/report_files.h"
@@ -605,8 +606,9 @@ void transient_morphology(bool columns)
     const long steps = iterGlobalMax;
     for (long step = 0; step < steps; ++step) {
         if (!time_step(totals, step, steps)) return;
-        // A signal stops the run after the whole step (flow, sediment, bed).
-        if (interrupt_requested()) {
+        // A signal stops the run after the whole step (flow, sediment, bed),
+        // on MPI ranks all of them after the same step.
+        if (any_rank(interrupt_requested())) {
             double largest = 0.0;
             for (int e = 1; e <= 6; ++e) largest = std::max(largest, MaxResidual[e]);
             end_interrupted('S', step + 1, largest, true);

@@ -149,7 +149,7 @@ int end_lines(const std::string& text)
 // The log's account of what the first rank exchanged with the others: the
 // figures the README's estimate for many ranks rests on.  Per outer
 // iteration 200 exchanges of ghost planes (one per pass of a point sweep),
-// 23 shares of whole arrays (26 with the second neighbours of a
+// 24 shares of whole arrays (27 with the second neighbours of a
 // second-order scheme) and 34 small collectives, whatever the number of
 // ranks; the first rank has one neighbour and receives one or two planes of
 // 24 x 15 values from it each time.
@@ -177,7 +177,7 @@ void expect_meetings(const std::string& log, int ranks, const std::string& where
 
 // The runs of one case on 0 (no mpirun), 1, 2 and 3 ranks, and a second run
 // on each rank count.
-void compare_ranks(const char* name, bool free_surface, const std::string& extra = "", const std::string& held_at = "", int shares = 23)
+void compare_ranks(const char* name, bool free_surface, const std::string& extra = "", const std::string& held_at = "", int shares = 24)
 {
     CaseFolder folder;
     const std::string control = channel_control(free_surface, extra, held_at);
@@ -253,7 +253,7 @@ TEST(MpiRanks, FreeSurfaceHeldInTheMiddleRankMatchesTheSerialRun)
 TEST(MpiRanks, SecondOrderSchemeOnThreadsInsideRanksMatchesTheSerialRun)
 {
     ZEFRA_HEAVY_CASE();
-    compare_ranks("second order on threads", false, "K 6 0 0 0 0 1 1\nF 206 2\n", "", 26);
+    compare_ranks("second order on threads", false, "K 6 0 0 0 0 1 1\nF 206 2\n", "", 27);
 }
 
 TEST(MpiRanks, BadInputEndsEveryRankWithItsStatus)
@@ -447,8 +447,7 @@ TEST(MpiRanks, WhatRanksCannotRunIsRefused)
         std::string extra, named;
     };
     const std::vector<Refused> cases = {
-        {"F 17 10\n", "a transient run"},
-        {"F 24 2\n", "turbulence model 2 of F 24"},
+        {"F 174 -1\n", "a cyclic channel"},
         {"F 44 1\n", "the depth-averaged solver"},
     };
     int n = 0;

@@ -298,7 +298,6 @@ TEST(MpiSedimentRanks, WhatRanksCannotRunIsStillRefused)
         std::string extra, named;
     };
     const std::vector<Refused> cases = {
-        {"F 37 1\nF 2 WIS\n", "run letter S with F 37 1 (the transient morphology"},
         {"F 2 WD\n", "run letter D"},
         {"F 2 XW\n", "run letter X"},
     };
