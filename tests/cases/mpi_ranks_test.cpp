@@ -15,10 +15,10 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/case_folder.h"
+#include "tests/support/rank_runs.h"
 
 namespace zefra::test {
 namespace {
@@ -45,42 +45,13 @@ std::string channel_control(bool free_surface, const std::string& extra = "", co
     return text + extra + "F 2 W\n";
 }
 
-// A folder of its own for one run, beside the test's folder.
-struct RankRun {
-    int status = -1000;
-    std::string folder, stderr_text;
-    std::string result() const { return read_file(folder + "/result"); }
-    std::string log() const { return read_file(folder + "/boogie"); }
-};
-
-// Runs zefra in `folder`, which holds its case already, on `ranks` MPI ranks
-// (0: without mpirun).
-RankRun run_case_in(const std::string& folder, int ranks)
-{
-    std::string command = "cd '" + folder + "' && ";
-    if (ranks > 0) {
-        // CI runs as root, which mpirun refuses unless told.
-        if (geteuid() == 0) command += "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ";
-        // Unbound, so that a rank's threads find the cores a process finds
-        // (F 206 asks for no more threads than there are).
-        command += std::string(ZEFRA_MPIEXEC) + " --oversubscribe --bind-to none -np " + std::to_string(ranks) + " ";
-    }
-    command += std::string(ZEFRA_EXE) + " >/dev/null 2>stderr.txt";
-    RankRun r;
-    r.folder = folder;
-    const int status = std::system(command.c_str());
-    r.status = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : -1000;
-    r.stderr_text = read_file(folder + "/stderr.txt");
-    return r;
-}
-
 // The same with `control` and the example's grid written there first.
 RankRun run_in(const std::string& folder, const std::string& control, int ranks)
 {
     fs::create_directory(folder);
     write_file(folder + "/control", control);
     fs::copy_file(Example + "/koordina", folder + "/koordina", fs::copy_options::overwrite_existing);
-    return run_case_in(folder, ranks);
+    return run_on_ranks(folder, ranks);
 }
 
 // The columns of the result file: u, v, w, k, epsilon, eddy viscosity, the
@@ -136,16 +107,6 @@ long converged_at(const std::string& text)
     return at == std::string::npos ? -1 : std::stol(text.substr(at + 25));
 }
 
-// The end lines of zefra among the lines of standard error (mpirun adds its own).
-int end_lines(const std::string& text)
-{
-    int n = 0;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) n += line.rfind("zefra: ", 0) == 0;
-    return n;
-}
-
 // The log's account of what the first rank exchanged with the others: the
 // figures the README's estimate for many ranks rests on.  Per outer
 // iteration 200 exchanges of ghost planes (one per pass of a point sweep),
@@ -185,28 +146,28 @@ void compare_ranks(const char* name, bool free_surface, const std::string& extra
     ASSERT_EQ(serial.status, 1) << serial.stderr_text;
     const long serial_iterations = converged_at(serial.stderr_text);
     ASSERT_GT(serial_iterations, 0) << serial.stderr_text;
-    const std::vector<std::vector<double>> reference = result_columns(serial.result());
+    const std::vector<std::vector<double>> reference = result_columns(serial.file("result"));
     ASSERT_EQ(reference[0].size(), 20u * 20u * 11u);
     const double speed = largest(velocities(reference));
 
     // One rank is the serial build.
     const RankRun one = run_in(folder.path() + "/one", control, 1);
     EXPECT_EQ(one.status, 1) << one.stderr_text;
-    EXPECT_TRUE(one.result() == serial.result()) << name << ": one rank differs from the serial run";
+    EXPECT_TRUE(one.file("result") == serial.file("result")) << name << ": one rank differs from the serial run";
 
     for (int ranks : {2, 3}) {
         const std::string where = std::string(name) + " on " + std::to_string(ranks) + " ranks";
         const RankRun a = run_in(folder.path() + "/a" + std::to_string(ranks), control, ranks);
         const RankRun b = run_in(folder.path() + "/b" + std::to_string(ranks), control, ranks);
         ASSERT_EQ(a.status, 1) << where << ": " << a.stderr_text;
-        EXPECT_EQ(end_lines(a.stderr_text), 1) << where << ": " << a.stderr_text;
+        EXPECT_EQ(zefra_end_lines(a.stderr_text), 1) << where << ": " << a.stderr_text;
         const long iterations = converged_at(a.stderr_text);
         ASSERT_GT(iterations, 0) << where << ": " << a.stderr_text;
         EXPECT_LE(iterations, serial_iterations + serial_iterations / 10) << where;
         // The same flow: the largest velocity difference a thousandth of the
         // largest speed at most (the convergence criterion is 1e-3 of the
         // momentum scale); the figures measured are some 1e-6 m/s.
-        const std::vector<std::vector<double>> c = result_columns(a.result());
+        const std::vector<std::vector<double>> c = result_columns(a.file("result"));
         ASSERT_EQ(c[0].size(), reference[0].size()) << where;
         const double difference = largest_difference(velocities(c), velocities(reference));
         EXPECT_LT(difference, 1e-3 * speed) << where << ": iterations " << iterations << " (serial " << serial_iterations << ")";
@@ -218,7 +179,7 @@ void compare_ranks(const char* name, bool free_surface, const std::string& extra
         std::printf("%s: %ld iterations (serial %ld), largest velocity difference %.2e m/s of %.3f m/s, pressure %.2e Pa of %.0f Pa\n",
                     where.c_str(), iterations, serial_iterations, difference, speed, pressure, largest(reference[9]));
         // Ranks do not depend on timing: two runs give the same files.
-        EXPECT_TRUE(a.result() == b.result()) << where << ": two runs differ";
+        EXPECT_TRUE(a.file("result") == b.file("result")) << where << ": two runs differ";
         EXPECT_TRUE(read_file(a.folder + "/ParaView3.vtk") == read_file(b.folder + "/ParaView3.vtk")) << where << ": two plot files differ";
         // Only the first rank writes: one log, the end line at its end.
         EXPECT_EQ(last_line(a.log()), last_line(a.stderr_text.substr(0, a.stderr_text.find('\n')))) << where;
@@ -264,44 +225,10 @@ TEST(MpiRanks, BadInputEndsEveryRankWithItsStatus)
     for (int ranks : {2, 3}) {
         const RankRun r = run_in(folder.path() + "/r" + std::to_string(ranks), control, ranks);
         EXPECT_EQ(r.status, serial.status) << r.stderr_text;
-        EXPECT_EQ(end_lines(r.stderr_text), 1) << r.stderr_text;
+        EXPECT_EQ(zefra_end_lines(r.stderr_text), 1) << r.stderr_text;
         EXPECT_NE(r.stderr_text.find("Error for F 24 in control"), std::string::npos) << r.stderr_text;
     }
     EXPECT_EQ(serial.status, 1);
-}
-
-// The processes of the zefra executable that run in `folder`, with their
-// rank (from the environment mpirun gives them; -1 without).
-struct RankProcess {
-    pid_t pid;
-    int rank;
-};
-
-std::vector<RankProcess> rank_processes(const std::string& folder)
-{
-    std::vector<RankProcess> found;
-    std::error_code error;
-    const fs::path executable = fs::canonical(ZEFRA_EXE);
-    for (const fs::directory_entry& e : fs::directory_iterator("/proc", error)) {
-        const std::string name = e.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::error_code ignored;
-        if (fs::read_symlink(e.path() / "exe", ignored) != executable) continue;
-        if (fs::read_symlink(e.path() / "cwd", ignored) != fs::path(folder)) continue;
-        const std::string environment = read_file(e.path().string() + "/environ");
-        const std::string key = "OMPI_COMM_WORLD_RANK=";
-        std::size_t at = 0;
-        int r = -1;
-        while (at < environment.size()) {
-            const std::size_t end = environment.find('\0', at);
-            const std::string entry = environment.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            if (entry.rfind(key, 0) == 0) r = std::stoi(entry.substr(key.size()));
-            if (end == std::string::npos) break;
-            at = end + 1;
-        }
-        found.push_back({static_cast<pid_t>(std::stoi(name)), r});
-    }
-    return found;
 }
 
 // A rank killed in the middle of the run (the machine took it, or its node
@@ -323,52 +250,26 @@ TEST(MpiRanks, ARankKilledMidRunEndsTheOthers)
     write_file(where + "/control", control);
     fs::copy_file(example + "/koordina", where + "/koordina");
 
-    const pid_t launcher = fork();
-    ASSERT_GE(launcher, 0);
-    if (launcher == 0) {
-        if (chdir(where.c_str()) != 0) _exit(120);
-        setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
-        setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
-        if (!freopen("/dev/null", "w", stdout) || !freopen("stderr.txt", "w", stderr)) _exit(121);
-        execl(ZEFRA_MPIEXEC, ZEFRA_MPIEXEC, "--oversubscribe", "--bind-to", "none", "-np", "2", ZEFRA_EXE, static_cast<char*>(nullptr));
-        _exit(122);
-    }
+    // Rank 1 is killed once the ranks iterate (the log shows the outer
+    // iterations).
     using Clock = std::chrono::steady_clock;
-    // Wait until the ranks iterate (the log shows the outer iterations).
-    const auto started = Clock::now();
-    pid_t victim = -1;
-    while (Clock::now() - started < std::chrono::seconds(60)) {
-        if (read_file(where + "/boogie").find("Convergence = ") != std::string::npos)
-            for (const RankProcess& p : rank_processes(where))
-                if (p.rank == 1) victim = p.pid;
-        if (victim > 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (victim <= 0) {
-        kill(launcher, SIGKILL);
-        waitpid(launcher, nullptr, 0);
-        FAIL() << "the ranks did not start iterating within 60 s: " << read_file(where + "/stderr.txt");
-    }
-    ASSERT_EQ(kill(victim, SIGKILL), 0);
-    const auto killed = Clock::now();
-    int status = 0;
-    pid_t ended = 0;
-    while ((ended = waitpid(launcher, &status, WNOHANG)) == 0 && Clock::now() - killed < std::chrono::seconds(60))
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (ended == 0) {
-        for (const RankProcess& p : rank_processes(where)) kill(p.pid, SIGKILL);
-        kill(launcher, SIGKILL);
-        waitpid(launcher, nullptr, 0);
-        FAIL() << "the other rank still waits 60 s after its neighbour was killed";
-    }
+    Clock::time_point killed{};
+    const int status = run_with_signal_to_one_rank(
+        where, 2, 1, SIGKILL,
+        [&] {
+            killed = Clock::now();
+            return read_file(where + "/boogie").find("Convergence = ") != std::string::npos;
+        },
+        90);
     const double seconds = std::chrono::duration<double>(Clock::now() - killed).count();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGKILL) << read_file(where + "/stderr.txt");
+    ASSERT_NE(status, -1) << "the run ended before rank 1 was killed: " << read_file(where + "/stderr.txt");
+    ASSERT_NE(status, -2) << "the other rank still waited after its neighbour was killed, or the ranks never iterated";
+    EXPECT_EQ(status, 128 + SIGKILL) << read_file(where + "/stderr.txt");
     EXPECT_LT(seconds, 30.0);
     // No rank of the run is left.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(rank_processes(where).empty());
-    std::printf("rank 1 killed: mpirun ended the run %.1f s later with status %d\n", seconds, WEXITSTATUS(status));
+    EXPECT_EQ(rank_process(where, 0), 0);
+    EXPECT_EQ(rank_process(where, 1), 0);
+    std::printf("rank 1 killed: mpirun ended the run %.1f s later with status %d\n", seconds, status);
 }
 
 // The input is read once, by the first rank, and given to the others: a
@@ -396,7 +297,7 @@ TEST(MpiRanks, ARankThatSeesNoCaseFilesComputesWithTheFirstRanksInput)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(static_cast<signed char>(WEXITSTATUS(status)), 1) << read_file(first + "/stderr.txt");
     EXPECT_EQ(converged_at(read_file(first + "/stderr.txt")), converged_at(shared.stderr_text));
-    EXPECT_TRUE(read_file(first + "/result") == shared.result()) << "the result differs from the run where both ranks see the case";
+    EXPECT_TRUE(read_file(first + "/result") == shared.file("result")) << "the result differs from the run where both ranks see the case";
     EXPECT_TRUE(fs::is_empty(other)) << "the rank without the case wrote into its folder";
 }
 
@@ -454,7 +355,7 @@ TEST(MpiRanks, WhatRanksCannotRunIsRefused)
     for (const Refused& c : cases) {
         const RankRun r = run_in(folder.path() + "/c" + std::to_string(n++), channel_control(false, c.extra), 2);
         EXPECT_EQ(r.status, 1) << c.extra << r.stderr_text;
-        EXPECT_EQ(end_lines(r.stderr_text), 1) << r.stderr_text;
+        EXPECT_EQ(zefra_end_lines(r.stderr_text), 1) << r.stderr_text;
         EXPECT_NE(r.log().find("Not on MPI ranks yet: " + c.named), std::string::npos) << r.log();
         EXPECT_FALSE(file_exists(r.folder + "/result")) << c.extra;
     }
@@ -500,7 +401,7 @@ void compare_example(const std::string& name, int ranks)
     auto run = [&](const std::string& where, int n) {
         fs::create_directory(where);
         for (const char* file : {"control", "koordina"}) fs::copy_file(example + "/" + file, where + "/" + file);
-        const RankRun r = run_case_in(where, n);
+        const RankRun r = run_on_ranks(where, n);
         EXPECT_EQ(r.status, 1) << name << " on " << n << " ranks: " << r.stderr_text;
         return r.stderr_text;
     };

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/case_folder.h"
+#include "tests/support/rank_runs.h"
 
 namespace zefra::test {
 namespace {
@@ -27,49 +28,14 @@ namespace fs = std::filesystem;
 
 const std::string Channel = ZEFRA_SOURCE_DIR "/examples/straight_channel";
 
-// One run in a folder of its own.
-struct CaseRun {
-    int status = -1000;
-    std::string folder, stderr_text;
-    std::string file(const std::string& name) const { return read_file(folder + "/" + name); }
-};
-
-// Runs zefra in `folder` (its case written there already) on `ranks` MPI
-// ranks, or without mpirun for 0.
-CaseRun run_case_in(const std::string& folder, int ranks)
-{
-    std::string command = "cd '" + folder + "' && ";
-    if (ranks > 0) {
-        if (geteuid() == 0) command += "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ";
-        command += std::string(ZEFRA_MPIEXEC) + " --oversubscribe --bind-to none -np " + std::to_string(ranks) + " ";
-    }
-    command += std::string(ZEFRA_EXE) + " >/dev/null 2>stderr.txt";
-    CaseRun r;
-    r.folder = folder;
-    const int status = std::system(command.c_str());
-    r.status = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : -1000;
-    r.stderr_text = read_file(folder + "/stderr.txt");
-    return r;
-}
-
 // The case files: name and text.
 using CaseFiles = std::map<std::string, std::string>;
 
-CaseRun run_files(const std::string& folder, const CaseFiles& files, int ranks)
+RankRun run_files(const std::string& folder, const CaseFiles& files, int ranks)
 {
     fs::create_directory(folder);
     for (const auto& [name, text] : files) write_file(folder + "/" + name, text);
-    return run_case_in(folder, ranks);
-}
-
-// The end lines of zefra among the lines of standard error (mpirun adds its own).
-int end_lines(const std::string& text)
-{
-    int n = 0;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) n += line.rfind("zefra: ", 0) == 0;
-    return n;
+    return run_on_ranks(folder, ranks);
 }
 
 // The cell values of a result file by cell: u, v, w, k, epsilon, eddy
@@ -264,7 +230,7 @@ TEST(MpiTransientRanks, ChannelWithAnInflowSeriesMatchesTheSerialRun)
     CaseFolder folder;
     constexpr int Steps = 8;
     const CaseFiles files = transient_channel(Steps);
-    const CaseRun serial = run_files(folder.path() + "/serial", files, 0);
+    const RankRun serial = run_files(folder.path() + "/serial", files, 0);
     ASSERT_EQ(serial.status, 1) << serial.stderr_text;
     const StepLine serial_steps = step_line(serial.stderr_text);
     ASSERT_EQ(serial_steps.steps, Steps) << serial.stderr_text;
@@ -276,17 +242,17 @@ TEST(MpiTransientRanks, ChannelWithAnInflowSeriesMatchesTheSerialRun)
     const auto serial_residuals = residual_lines(serial.file("boogie"));
     ASSERT_FALSE(serial_residuals.empty());
 
-    const CaseRun one = run_files(folder.path() + "/one", files, 1);
+    const RankRun one = run_files(folder.path() + "/one", files, 1);
     EXPECT_EQ(one.status, 1) << one.stderr_text;
     EXPECT_TRUE(one.file("result") == serial.file("result")) << "one rank differs from the serial run";
     EXPECT_TRUE(one.file("timeo") == serial.file("timeo")) << "one rank differs from the serial run";
 
     for (int ranks : {2, 3}) {
         const std::string where = "transient channel on " + std::to_string(ranks) + " ranks";
-        const CaseRun a = run_files(folder.path() + "/a" + std::to_string(ranks), files, ranks);
-        const CaseRun b = run_files(folder.path() + "/b" + std::to_string(ranks), files, ranks);
+        const RankRun a = run_files(folder.path() + "/a" + std::to_string(ranks), files, ranks);
+        const RankRun b = run_files(folder.path() + "/b" + std::to_string(ranks), files, ranks);
         ASSERT_EQ(a.status, 1) << where << ": " << a.stderr_text;
-        EXPECT_EQ(end_lines(a.stderr_text), 1) << where << ": " << a.stderr_text;
+        EXPECT_EQ(zefra_end_lines(a.stderr_text), 1) << where << ": " << a.stderr_text;
         // The same steps, each of the same inner iterations (F 33 fixes
         // them; a step that ends early ends so on every rank), and as many
         // ended above the convergence criterion.
@@ -334,7 +300,7 @@ TEST(MpiTransientRanks, SeicheUnderTheTransientSurfaceMatchesTheSerialRun)
     CaseFolder folder;
     constexpr int Steps = 40;
     const CaseFiles files = seiche_basin(Steps);
-    const CaseRun serial = run_files(folder.path() + "/serial", files, 0);
+    const RankRun serial = run_files(folder.path() + "/serial", files, 0);
     ASSERT_EQ(serial.status, 1) << serial.stderr_text;
     const std::vector<double> levels = surface_levels(serial.file("surflog"));
     // One block of levels a move: 5 across the basin, 21 along it.
@@ -344,10 +310,10 @@ TEST(MpiTransientRanks, SeicheUnderTheTransientSurfaceMatchesTheSerialRun)
     const CellValues reference = result_cells(serial.file("result"), 21, 5, 6);
     for (int ranks : {2, 3}) {
         const std::string where = "seiche on " + std::to_string(ranks) + " ranks";
-        const CaseRun a = run_files(folder.path() + "/a" + std::to_string(ranks), files, ranks);
-        const CaseRun b = run_files(folder.path() + "/b" + std::to_string(ranks), files, ranks);
+        const RankRun a = run_files(folder.path() + "/a" + std::to_string(ranks), files, ranks);
+        const RankRun b = run_files(folder.path() + "/b" + std::to_string(ranks), files, ranks);
         ASSERT_EQ(a.status, 1) << where << ": " << a.stderr_text;
-        EXPECT_EQ(end_lines(a.stderr_text), 1) << where << ": " << a.stderr_text;
+        EXPECT_EQ(zefra_end_lines(a.stderr_text), 1) << where << ": " << a.stderr_text;
         EXPECT_EQ(figure_after(a.stderr_text, "W computed "), Steps) << where;
         const std::vector<double> split = surface_levels(a.file("surflog"));
         ASSERT_EQ(split.size(), levels.size()) << where;
@@ -377,8 +343,8 @@ TEST(MpiTransientRanks, TurbulenceModelsMatchTheSerialRun)
         const std::string where = "turbulence model " + std::to_string(model) + " on 2 ranks", name = "/m" + std::to_string(model);
         CaseFiles with = files;
         with["control"] = control + "F 24 " + std::to_string(model) + "\nF 2 W\n";
-        const CaseRun serial = run_files(folder.path() + name + "s", with, 0);
-        const CaseRun split = run_files(folder.path() + name + "r", with, 2);
+        const RankRun serial = run_files(folder.path() + name + "s", with, 0);
+        const RankRun split = run_files(folder.path() + name + "r", with, 2);
         ASSERT_EQ(serial.status, 1) << where << ": " << serial.stderr_text;
         ASSERT_EQ(split.status, 1) << where << ": " << split.stderr_text;
         const double serial_iterations = figure_after(serial.stderr_text, "W converged at iteration ");
@@ -421,7 +387,7 @@ TEST(MpiTransientRanks, SideBranchIsComputedWholeOnEveryRank)
     ZEFRA_HEAVY_CASE();
     CaseFolder folder;
     const CaseFiles files = branching_channel();
-    const CaseRun serial = run_files(folder.path() + "/serial", files, 0);
+    const RankRun serial = run_files(folder.path() + "/serial", files, 0);
     ASSERT_EQ(serial.status, 1) << serial.stderr_text;
     const double iterations = figure_after(serial.stderr_text, "W converged at iteration ");
     ASSERT_GT(iterations, 0) << serial.stderr_text;
@@ -433,9 +399,9 @@ TEST(MpiTransientRanks, SideBranchIsComputedWholeOnEveryRank)
     EXPECT_NEAR(branch, 4.0, 1e-3);
     for (int ranks : {2, 3}) {
         const std::string where = "side branch on " + std::to_string(ranks) + " ranks";
-        const CaseRun r = run_files(folder.path() + "/r" + std::to_string(ranks), files, ranks);
+        const RankRun r = run_files(folder.path() + "/r" + std::to_string(ranks), files, ranks);
         ASSERT_EQ(r.status, 1) << where << ": " << r.stderr_text;
-        EXPECT_EQ(end_lines(r.stderr_text), 1) << where << ": " << r.stderr_text;
+        EXPECT_EQ(zefra_end_lines(r.stderr_text), 1) << where << ": " << r.stderr_text;
         EXPECT_EQ(figure_after(r.stderr_text, "W converged at iteration "), iterations) << where;
         EXPECT_TRUE(r.file("result") == serial.file("result")) << where;
         EXPECT_EQ(r.file("boogie").find("Not on MPI ranks yet"), std::string::npos) << where;
@@ -496,13 +462,13 @@ TEST(MpiTransientRanks, TransientMorphologyMatchesTheSerialRun)
     for (int driver : {1, 2}) {
         const std::string where = "transient morphology F 37 " + std::to_string(driver) + " on 2 ranks", name = "/f" + std::to_string(driver);
         const CaseFiles files = morphology_channel(driver);
-        const CaseRun serial = run_files(folder.path() + name + "s", files, 0);
-        const CaseRun a = run_files(folder.path() + name + "a", files, 2);
+        const RankRun serial = run_files(folder.path() + name + "s", files, 0);
+        const RankRun a = run_files(folder.path() + name + "a", files, 2);
         if (a.file("boogie").find("Not on MPI ranks yet: run letter") != std::string::npos)
             GTEST_SKIP() << "the letters of the sediment (I, S) do not run on ranks yet: " << a.file("boogie").substr(a.file("boogie").find("Not on"));
         ASSERT_EQ(serial.status, 1) << where << ": " << serial.stderr_text;
         ASSERT_EQ(a.status, 1) << where << ": " << a.stderr_text;
-        EXPECT_EQ(end_lines(a.stderr_text), 1) << where << ": " << a.stderr_text;
+        EXPECT_EQ(zefra_end_lines(a.stderr_text), 1) << where << ": " << a.stderr_text;
         EXPECT_EQ(figure_after(serial.stderr_text, "S computed "), 10) << serial.stderr_text;
         EXPECT_EQ(figure_after(a.stderr_text, "S computed "), 10) << where << ": " << a.stderr_text;
         const std::vector<double> moves = bed_moves(serial.file("boogie")), split = bed_moves(a.file("boogie"));
@@ -533,7 +499,7 @@ TEST(MpiTransientRanks, TransientMorphologyMatchesTheSerialRun)
         EXPECT_TRUE(a.file("bedfrac.new") == serial.file("bedfrac.new")) << where;
         std::printf("%s: largest bed move difference %.1e m of %.4f m, restart files %.1e of their largest value\n", where.c_str(), worst,
                     largest, restart);
-        const CaseRun b = run_files(folder.path() + name + "b", files, 2);
+        const RankRun b = run_files(folder.path() + name + "b", files, 2);
         for (const char* file : {"result", "bedfrac.new"}) EXPECT_TRUE(a.file(file) == b.file(file)) << where << ": two runs differ in " << file;
         EXPECT_TRUE(records(a.file("conres.new")) == records(b.file("conres.new"))) << where << ": two runs differ in conres.new";
     }
@@ -557,14 +523,14 @@ TEST(MpiTransientRanks, WhatStaysRefusedIsNamed)
     for (const Refused& c : cases) {
         CaseFiles files = basin;
         files["control"] += c.extra;
-        const CaseRun r = run_files(folder.path() + "/c" + std::to_string(n++), files, 2);
+        const RankRun r = run_files(folder.path() + "/c" + std::to_string(n++), files, 2);
         EXPECT_EQ(r.status, 1) << c.extra << r.stderr_text;
-        EXPECT_EQ(end_lines(r.stderr_text), 1) << r.stderr_text;
+        EXPECT_EQ(zefra_end_lines(r.stderr_text), 1) << r.stderr_text;
         EXPECT_NE(r.file("boogie").find("Not on MPI ranks yet: " + c.named), std::string::npos) << r.file("boogie");
         EXPECT_FALSE(file_exists(r.folder + "/result")) << c.extra;
     }
     // The transient basin itself is not refused.
-    const CaseRun run = run_files(folder.path() + "/basin", basin, 2);
+    const RankRun run = run_files(folder.path() + "/basin", basin, 2);
     EXPECT_EQ(run.status, 1) << run.stderr_text;
     EXPECT_EQ(run.file("boogie").find("Not on MPI ranks yet"), std::string::npos) << run.file("boogie");
     EXPECT_TRUE(file_exists(run.folder + "/result"));

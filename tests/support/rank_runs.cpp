@@ -45,11 +45,6 @@ RankRun run_on_ranks(const std::string& folder, int ranks)
     return r;
 }
 
-namespace {
-
-// The process of rank `target` of zefra running in `folder`, 0 when none is
-// found: its executable is zefra's, its working folder `folder`, and mpirun
-// gave it the rank in its environment.
 pid_t rank_process(const std::string& folder, int target)
 {
     std::error_code error;
@@ -68,8 +63,6 @@ pid_t rank_process(const std::string& folder, int target)
     }
     return 0;
 }
-
-}  // namespace
 
 int run_with_signal_to_one_rank(const std::string& folder, int ranks, int target, int signal, const std::function<bool()>& ready, int limit)
 {

@@ -6,6 +6,8 @@
 
 #ifdef ZEFRA_MPI
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +34,11 @@ RankRun run_on_ranks(const std::string& folder, int ranks);
 // its ranks).
 int run_with_signal_to_one_rank(const std::string& folder, int ranks, int target, int signal, const std::function<bool()>& ready,
                                 int limit = 120);
+
+// The process of rank `target` of zefra running in `folder`, 0 when none is
+// found: its executable is zefra's, its working folder `folder`, and mpirun
+// gave it the rank in its environment.
+pid_t rank_process(const std::string& folder, int target);
 
 // Makes `folder` and copies the files `names` of the folder `from` into it.
 void copy_case(const std::string& from, const std::string& folder, const std::vector<std::string>& names);
