@@ -115,7 +115,7 @@ void sweep(const DiscreteEquation& eq)
     if (uses_point_solver(eq))
         point_sweeps(eq, GaussIter);
     else
-        line_sweeps(eq);
+        line_sweeps(eq, {true, true, true}, true);
 }
 
 }  // namespace

@@ -239,7 +239,7 @@ bool uses_point_solver(const DiscreteEquation& eq)
 
 PlaneRange equation_planes(const DiscreteEquation& eq)
 {
-    if (on_ranks() && !eq.layers.column() && uses_point_solver(eq)) return computed_planes();
+    if (on_ranks() && !eq.layers.column()) return computed_planes();
     return all_planes();
 }
 
@@ -257,10 +257,19 @@ void point_sweeps(const DiscreteEquation& eq, int pairs)
         iterations(eq, pairs, Update<false, false>{});
 }
 
-void line_sweeps(const DiscreteEquation& eq, LineDirections directions)
+void line_sweeps(const DiscreteEquation& eq, LineDirections directions, bool own_planes_on_ranks)
 {
     const int x = xnumber, y = ynumber, k1 = eq.layers.first, k2 = eq.layers.last;
     const bool joined = MBNo != 0, vertical = !eq.layers.column();
+    // On ranks each rank solves the lines of its own cross-sections when
+    // asked: the I lines end at its first and last cross-section, between
+    // the values its neighbours hold beside them (as the point sweeps of the
+    // ranks do, the ranks side by side iterate slightly differently from one
+    // process); after each direction the ranks exchange the planes beside
+    // their own, and at the end every rank takes the whole field.
+    const bool split = own_planes_on_ranks && on_ranks() && vertical;
+    const PlaneRange cells = split ? own_planes() : all_planes();
+    const int reach = eq.second ? 2 : 1;
     const Field3& phi = eq.phi;
     double *p = pt.data(), *q = qt.data();
     auto pivot = [](double d) { return d + PivotGuard; };
@@ -294,7 +303,7 @@ void line_sweeps(const DiscreteEquation& eq, LineDirections directions)
         for (int k = k1; k <= k2; ++k)
             for (int j = 2; j <= y; ++j)
                 tridiagonal(
-                    2, x, phi[1][j][k], phi[x + 1][j][k], p, q,
+                    cells.first, cells.last, phi[cells.first - 1][j][k], phi[cells.last + 1][j][k], p, q,
                     [&](int i) {
                         if (blocked(i, j, k)) return HeldAtZero;
                         LineCell c{eq.low_i[i][j][k], eq.high_i[i][j][k], eq.centre[i][j][k], off_line(i, j, k, false, true, true)};
@@ -305,9 +314,10 @@ void line_sweeps(const DiscreteEquation& eq, LineDirections directions)
                         return c;
                     },
                     pivot, [&](int i, double v) { store(phi[i][j][k], v); });
+    if (split && directions.i) exchange_ghost_planes(phi, reach);
     // J lines: rows 2 and ynumber may border a side block.
     if (directions.j)
-        for (int i = 2; i <= x; ++i)
+        for (int i = cells.first; i <= cells.last; ++i)
             for (int k = k1; k <= k2; ++k)
                 tridiagonal(
                     2, y, phi[i][1][k], phi[i][y + 1][k], p, q,
@@ -325,9 +335,10 @@ void line_sweeps(const DiscreteEquation& eq, LineDirections directions)
                         return c;
                     },
                     pivot, [&](int j, double v) { store(phi[i][j][k], v); });
+    if (split && directions.j) exchange_ghost_planes(phi, reach);
     // Vertical lines between the values below and above the solved layers.
     if (directions.k && vertical)
-        for (int i = 2; i <= x; ++i)
+        for (int i = cells.first; i <= cells.last; ++i)
             for (int j = 2; j <= y; ++j)
                 tridiagonal(
                     k1, k2, phi[i][j][k1 - 1], phi[i][j][k2 + 1], p, q,
@@ -336,6 +347,7 @@ void line_sweeps(const DiscreteEquation& eq, LineDirections directions)
                         return LineCell{eq.low_k[i][j][k], eq.high_k[i][j][k], eq.centre[i][j][k], off_line(i, j, k, true, true, false)};
                     },
                     pivot, [&](int k, double v) { store(phi[i][j][k], v); });
+    if (split) share_planes(phi);
 }
 
 DiscreteEquation water_equation(const Field3& phi, Layers layers)

@@ -57,11 +57,12 @@ bool uses_point_solver(const DiscreteEquation& eq);
 // The planes whose cells the steps of a flow equation before its solve
 // (relaxation, central coefficients and their inverses, the pressure
 // gradient, the block correction) must cover on this rank.  On MPI ranks,
-// where the point solver sweeps the rank's own planes, reads no plane beyond
-// the two ghost planes on either side, and leaves the whole field shared,
-// the rank computes only those planes: what it would compute beyond them no
-// one reads.  Everywhere else (one rank, the line solver, which runs on
-// every rank over the whole grid, the columns): every plane.
+// where the point and line solvers solve the rank's own planes, read no
+// plane beyond the two ghost planes on either side, and leave the whole
+// field shared, the rank computes only those planes: what it would compute
+// beyond them no one reads.  Everywhere else (one rank, a grid with side
+// blocks, the columns): every plane.  For the flow equations, whose solves
+// (equation_steps.h) ask the line solver for the rank's own planes.
 PlaneRange equation_planes(const DiscreteEquation& eq);
 
 // The directions of the line sweep.
@@ -72,8 +73,15 @@ struct LineDirections {
 // Tridiagonal solves along every grid line of the chosen directions, in the
 // order I, J, K, the other neighbours at their latest values; the vertical
 // lines run over the layers of the view between the values below and above
-// them.  Cells outside the water of a masked view end a line at 0.
-void line_sweeps(const DiscreteEquation& eq, LineDirections directions = {true, true, true});
+// them.  Cells outside the water of a masked view end a line at 0.  With
+// `own_planes_on_ranks` (the flow equations) on MPI ranks every rank solves
+// the lines of its own planes (the I lines between the values of its
+// neighbours' planes beside them) and exchanges the planes beside its own
+// after each direction; at the end every rank holds the whole field.
+// Without it every rank solves every line, as one process does (the
+// sediment sizes and the components, whose other steps every rank computes
+// over the whole grid).
+void line_sweeps(const DiscreteEquation& eq, LineDirections directions = {true, true, true}, bool own_planes_on_ranks = false);
 
 // The solvers of the flow equations on the field `f` designates, with the
 // coefficients now assembled: GaussIter point iterations (over second
