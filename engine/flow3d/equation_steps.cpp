@@ -118,10 +118,6 @@ void sweep(const DiscreteEquation& eq)
         line_sweeps(eq, {true, true, true}, true);
 }
 
-}  // namespace
-
-namespace {
-
 // The block correction of a rank changed only the equation's planes; the
 // sweeps share the whole field at their end.  Without sweeps the field is
 // shared here.

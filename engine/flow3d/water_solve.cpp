@@ -110,17 +110,30 @@ bool inverse_central_coefficient(PlaneRange planes)
                     invAP[i][j][k] = 1.0 / wap[i][j][k];
                 }
     });
-    for (long bad : first_bad) {
-        if (bad < 0) continue;
-        const int i = static_cast<int>(bad / (ny * nz)), j = static_cast<int>(bad / nz % ny), k = static_cast<int>(bad % nz);
-        log_append("Error, wap(%d,%d,%d) = %e\n", i, j, k, wap[i][j][k]);
-        log_append("%s", zero_central_coefficient_hint(i, j, k).c_str());
-        account_step("W stopped at iteration %ld: zero central coefficient in cell (%d,%d,%d); see boogie", Iter, i, j, k);
-        set_statusf(mc_message, "Error, wap(%d,%d,%d) = %e\n", i, j, k, wap[i][j][k]);
-        FlagErrorBreak = 1;
-        return false;
+    // The threads' planes follow each other: the first bad cell found is
+    // the first in i, j, k order.
+    long bad = -1;
+    for (long b : first_bad)
+        if (b >= 0) {
+            bad = b;
+            break;
+        }
+    // On ranks each rank looked at its own planes and those beside them: all
+    // take the first bad cell of any, and stop together; the rank that owns
+    // it gives the others its coefficients for the message.
+    if (on_ranks() && (planes.first != 2 || planes.last != xnumber)) {
+        for (double b : gathered({static_cast<double>(bad)}))
+            if (b >= 0.0 && (bad < 0 || static_cast<long>(b) < bad)) bad = static_cast<long>(b);
+        if (bad >= 0) share_planes(wap);
     }
-    return true;
+    if (bad < 0) return true;
+    const int i = static_cast<int>(bad / (ny * nz)), j = static_cast<int>(bad / nz % ny), k = static_cast<int>(bad % nz);
+    log_append("Error, wap(%d,%d,%d) = %e\n", i, j, k, wap[i][j][k]);
+    log_append("%s", zero_central_coefficient_hint(i, j, k).c_str());
+    account_step("W stopped at iteration %ld: zero central coefficient in cell (%d,%d,%d); see boogie", Iter, i, j, k);
+    set_statusf(mc_message, "Error, wap(%d,%d,%d) = %e\n", i, j, k, wap[i][j][k]);
+    FlagErrorBreak = 1;
+    return false;
 }
 
 // One momentum equation (e = 1, 2, 3); false when the run stops.

@@ -111,7 +111,7 @@ long converged_at(const std::string& text)
 // figures the README's estimate for many ranks rests on.  Per outer
 // iteration 200 exchanges of ghost planes (one per pass of a point sweep),
 // 24 shares of whole arrays (27 with the second neighbours of a
-// second-order scheme) and 34 small collectives, whatever the number of
+// second-order scheme) and 35 small collectives, whatever the number of
 // ranks; the first rank has one neighbour and receives one or two planes of
 // 24 x 15 values from it each time.
 void expect_meetings(const std::string& log, int ranks, const std::string& where, int shares_expected)
@@ -129,7 +129,7 @@ void expect_meetings(const std::string& log, int ranks, const std::string& where
     EXPECT_EQ(n, ranks) << where;
     EXPECT_EQ(exchanges, 200) << where;
     EXPECT_EQ(shares, shares_expected) << where;
-    EXPECT_EQ(collectives, 34) << where;
+    EXPECT_EQ(collectives, 35) << where;
     const double plane = 24 * 15 * 8 / 1024.0;
     EXPECT_GE(kilobytes, plane - 0.05) << where;
     EXPECT_LE(kilobytes, 2 * plane + 0.05) << where;
@@ -337,6 +337,29 @@ TEST(MpiRanks, LargeResidualsOfEveryRankReachTheLog)
         if (line.find(",1) : ") != std::string::npos) momentum_expected.push_back(line);
     ASSERT_FALSE(momentum_expected.empty());
     EXPECT_TRUE(momentum == momentum_expected);
+}
+
+// Momentum relaxed at 0.95 drives a central coefficient to zero near the
+// inflow: every rank looked for such a cell on its own planes only, and all
+// of them stop at the same iteration with the one end line and the message
+// of one process (the cell may differ by a layer: the ranks iterate slightly
+// differently).
+TEST(MpiRanks, AZeroCentralCoefficientStopsEveryRankAlike)
+{
+    CaseFolder folder;
+    std::string control = channel_control(true);
+    const std::size_t at = control.find("K 3 ");
+    ASSERT_NE(at, std::string::npos);
+    control.replace(at, control.find('\n', at) - at, "K 3 0.95 0.95 0.95 0.2 0.8 0.8");
+    const RankRun serial = run_in(folder.path() + "/serial", control, 0);
+    ASSERT_NE(serial.stderr_text.find("zero central coefficient in cell ("), std::string::npos) << serial.stderr_text;
+    for (int ranks : {2, 3}) {
+        const RankRun r = run_in(folder.path() + "/r" + std::to_string(ranks), control, ranks);
+        EXPECT_EQ(r.status, serial.status) << r.stderr_text;
+        EXPECT_EQ(zefra_end_lines(r.stderr_text), 1) << r.stderr_text;
+        EXPECT_NE(r.stderr_text.find("W stopped at iteration 17: zero central coefficient in cell (4,9,"), std::string::npos) << r.stderr_text;
+        EXPECT_NE(r.log().find("Error, wap(4,9,"), std::string::npos);
+    }
 }
 
 // A case that ranks cannot compute yet ends before its first letter, on
