@@ -95,18 +95,25 @@ std::vector<std::vector<double>> number_rows(const std::string& text)
     return rows;
 }
 
-// The levels of `surflog` ("WL(i,j) = level"), move after move.
-std::vector<double> surface_levels(const std::string& text)
+// The values of the lines "name(i,j) = value" of `text`, in order.
+std::vector<double> node_values(const std::string& text, const std::string& name)
 {
-    std::vector<double> levels;
+    const std::string format = name + "(%d,%d) = %lf";
+    std::vector<double> values;
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         int i, j;
-        double level;
-        if (std::sscanf(line.c_str(), "WL(%d,%d) = %lf", &i, &j, &level) == 3) levels.push_back(level);
+        double value;
+        if (std::sscanf(line.c_str(), format.c_str(), &i, &j, &value) == 3) values.push_back(value);
     }
-    return levels;
+    return values;
+}
+
+// The levels of `surflog` ("WL(i,j) = level"), move after move.
+std::vector<double> surface_levels(const std::string& text)
+{
+    return node_values(text, "WL");
 }
 
 // The figure after `label` in the end line, or -1.
@@ -439,15 +446,7 @@ std::vector<std::vector<double>> records(const std::string& text)
 // The bed moves the log lists at the end ("BedMove(i,j) = ... meters").
 std::vector<double> bed_moves(const std::string& log)
 {
-    std::vector<double> moves;
-    std::istringstream in(log);
-    std::string line;
-    while (std::getline(in, line)) {
-        int i, j;
-        double move;
-        if (std::sscanf(line.c_str(), "BedMove(%d,%d) = %lf", &i, &j, &move) == 3) moves.push_back(move);
-    }
-    return moves;
+    return node_values(log, "BedMove");
 }
 
 // The transient morphology drivers on 2 ranks against one process: the same
