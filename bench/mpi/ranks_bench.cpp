@@ -128,12 +128,16 @@ int ranks_run()
         MPI_Barrier(MPI_COMM_WORLD);
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / Iterations);
     }
-    const double mine = peak_megabytes();
-    std::vector<double> peaks(rank_count());
-    MPI_Gather(&mine, 1, MPI_DOUBLE, peaks.data(), 1, MPI_DOUBLE, 0, MPI_COMM_WORLD);
+    const double mine[2] = {peak_megabytes(), rank_traffic().resident_megabytes};
+    if (rank() == 0 && rank_count() > 1)
+        std::printf("arrays %.0f of %.0f\n", rank_traffic().arrays_megabytes, rank_traffic().arrays_total_megabytes);
+    std::vector<double> peaks(2 * rank_count());
+    MPI_Gather(mine, 2, MPI_DOUBLE, peaks.data(), 2, MPI_DOUBLE, 0, MPI_COMM_WORLD);
     if (rank() == 0) {
         std::printf("seconds %.4f\npeaks", best);
-        for (double p : peaks) std::printf(" %.0f", p);
+        for (int r = 0; r < rank_count(); ++r) std::printf(" %.0f", peaks[2 * r]);
+        std::printf("\nkept");
+        for (int r = 0; r < rank_count(); ++r) std::printf(" %.0f", peaks[2 * r + 1]);
         std::printf("\n");
     }
     if (rank_count() > 1) traffic();
@@ -143,7 +147,7 @@ int ranks_run()
 struct Figures {
     int ranks = 0;
     double seconds = 0.0;
-    std::string peaks, traffic;
+    std::string peaks, kept, arrays, traffic;
 };
 
 // Starts the benchmark on `ranks` ranks in `folder`; false when it failed.
@@ -162,6 +166,8 @@ bool measure(const std::string& self, const std::filesystem::path& folder, int r
         if (std::strncmp(line, "traffic ", 8) == 0 || std::strncmp(line, "alone: ", 7) == 0) f.traffic += std::string("  ") + line;
         if (std::sscanf(line, "seconds %lf", &f.seconds) == 1) seconds = true;
         if (std::strncmp(line, "peaks", 5) == 0) f.peaks = std::string(line + 5, std::strcspn(line + 5, "\n"));
+        if (std::strncmp(line, "kept", 4) == 0) f.kept = std::string(line + 4, std::strcspn(line + 4, "\n"));
+        if (std::strncmp(line, "arrays", 6) == 0) f.arrays = std::string(line + 6, std::strcspn(line + 6, "\n"));
     }
     return pclose(pipe) == 0 && seconds;
 }
@@ -199,9 +205,15 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             if (best[c].ranks == 0 || f.seconds < best[c].seconds) best[c] = f;
         }
-    for (const Figures& f : best)
-        std::printf("%d rank%s: %.3f s per iteration, %.2fx the first; peak memory per rank (MB):%s\n", f.ranks, f.ranks == 1 ? " " : "s",
+    for (const Figures& f : best) {
+        std::printf("%d rank%s: %.3f s per iteration, %.2fx the first; peak memory per rank (MB):%s", f.ranks, f.ranks == 1 ? " " : "s",
                     f.seconds, best.front().seconds / f.seconds, f.peaks.c_str());
+        // Resident at the end of the iterations, each rank keeping its own
+        // planes (the peak includes the whole arrays of the start-up and of
+        // the results).
+        if (f.ranks > 1) std::printf("; in the iterations (MB):%s, of them field arrays on the first rank%s MB", f.kept.c_str(), f.arrays.c_str());
+        std::printf("\n");
+    }
     for (const Figures& f : best)
         if (!f.traffic.empty()) std::printf("%d ranks, the meetings of the ranks (largest over the ranks):\n%s", f.ranks, f.traffic.c_str());
     std::filesystem::remove_all(folder);

@@ -23,6 +23,7 @@
 #include "engine/flow3d/joint_openings.h"
 #include "engine/grid/columns.h"
 #include "engine/grid/opening_faces.h"
+#include "engine/grid/ranks.h"
 #include "engine/input/rating_file.h"
 #include "engine/input/time_series.h"
 #include "engine/state/fields.h"
@@ -112,12 +113,17 @@ void default_outflow(Boogie& log, Layers layers)
 {
     const int x = xnumber, y = ynumber, k1 = layers.first, k2 = layers.last;
     const bool vertical = !layers.column();
+    // Ranks that keep their own planes: the first holds the inflow, the last
+    // the outflow, and each gives the others its discharge.
+    const PlaneRange held = held_of(1, x + 1);
+    const bool inflow_here = held.first == 1, outflow_here = held.last == x + 1;
     double inflow = 0.0, outflow = 0.0;
     for (int j = 2; j <= y; ++j)
         for (int k = k1; k <= k2; ++k) {
+            if (inflow_here) inflow += i_face_flux(1, 1, j, k);
+            if (!outflow_here) continue;
             kinen[x + 1][j][k] = kinen[x][j][k];
             epsilon[x + 1][j][k] = epsilon[x][j][k];
-            inflow += i_face_flux(1, 1, j, k);
             double f = i_face_flux(x, x, j, k);
             if (f <= 0.0) {
                 const double speed = 0.1 * std::hypot(xvel[x][j][k], yvel[x][j][k]);
@@ -132,6 +138,10 @@ void default_outflow(Boogie& log, Layers layers)
             }
             outflow += f;
         }
+    if (own_planes_only()) {
+        inflow = ordered_sum(inflow);
+        outflow = ordered_sum(outflow);
+    }
     // The cells the messages show: k = 2 and 3 among the water cells, the column.
     const int shown_face = vertical ? 2 : 0, shown_cell = vertical ? 3 : 0;
     double target = 0.0;
@@ -159,6 +169,7 @@ void default_outflow(Boogie& log, Layers layers)
         return;
     }
     if (outflow <= 1e-20) {
+        make_arrays_whole();
         log.print("sbound: Error, zero flux out !\n");
         log.print("This error may be corrected with the use of G 7 data sets\n");
         log.print("A,vec(xnu,2,2)= %e %e %e\n", m_ar_x[x][2][shown_face], m_vec_x[x][2][0], m_vec_x[x][2][1]);
@@ -167,13 +178,16 @@ void default_outflow(Boogie& log, Layers layers)
     }
     if (FlagTFS != 1) {
         const double ratio = inflow / (outflow + 1e-30);
-        for (int j = 2; j <= y; ++j)
-            for (int k = k1; k <= k2; ++k) {
-                xvel[x + 1][j][k] *= ratio;
-                yvel[x + 1][j][k] *= ratio;
-            }
+        if (outflow_here)
+            for (int j = 2; j <= y; ++j)
+                for (int k = k1; k <= k2; ++k) {
+                    xvel[x + 1][j][k] *= ratio;
+                    yvel[x + 1][j][k] *= ratio;
+                }
         if (std::fabs(ratio - 1.0) > 0.1) {
-            log.print("Utvel:%lf %lf\n", xvel[x + 1][3][shown_cell], yvel[x + 1][3][shown_cell]);
+            double u = outflow_here ? xvel[x + 1][3][shown_cell] : 0.0, v = outflow_here ? yvel[x + 1][3][shown_cell] : 0.0;
+            if (own_planes_only()) u = ordered_sum(u), v = ordered_sum(v);
+            log.print("Utvel:%lf %lf\n", u, v);
             log.print("FluxUt:%lf FluxInn:%lf \n", outflow, inflow);
         }
     }
@@ -200,7 +214,8 @@ void free_surface()
     const int z = znumber;
     const bool roof_openings = FlagRoof == 0 && MWallNo >= 1;
     if (FlagRoof != 1 && !roof_openings) return;
-    for (int i = 2; i <= xnumber; ++i)
+    const PlaneRange planes = all_planes();
+    for (int i = planes.first; i <= planes.last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             if (roof_openings && WallK[i][j][z] != 0) continue;
             if (in_opening(-3, i, j)) continue;  // a G 7 opening keeps its own ghost values
@@ -312,7 +327,8 @@ void open_sides(Layers layers)
             if (in_opening(side, i, m)) return true;
         return false;
     };
-    for (int i = 2; i <= xnumber; ++i)
+    const PlaneRange planes = all_planes();
+    for (int i = planes.first; i <= planes.last; ++i)
         for (int k = layers.first; k <= layers.last; ++k)
             for (int edge : {1, y}) {
                 const int ghost = edge == 1 ? 1 : y + 1, inner = edge == 1 ? 2 : y;

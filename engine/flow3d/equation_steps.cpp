@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "engine/common/boogie.h"
 #include "engine/flow3d/block_correction.h"
@@ -20,7 +21,10 @@ namespace zefra {
 void fill_layers(const Field3& phi, Layers layers, double value)
 {
     if (!layers.column()) {
-        phi.fill(value);
+        // The planes the rank holds (all of them with whole arrays).
+        const PlaneRange held = held_planes(phi.extent(0));
+        const std::size_t plane = phi.size() / static_cast<std::size_t>(phi.extent(0));
+        std::fill(phi.data() + held.first * plane, phi.data() + (held.last + 1) * plane, value);
         return;
     }
     for (int i = 0; i < phi.extent(0); ++i)
@@ -123,7 +127,7 @@ void sweep(const DiscreteEquation& eq)
 // shared here.
 void share_unswept(const DiscreteEquation& eq, int e)
 {
-    if (on_ranks() && (sweeps[e] < 1 || (uses_point_solver(eq) && GaussIter < 1))) share_planes(eq.phi);
+    if (on_ranks() && (sweeps[e] < 1 || (uses_point_solver(eq) && GaussIter < 1))) spread_planes({eq.phi});
 }
 
 }  // namespace
@@ -158,7 +162,10 @@ void debug_dump(const CField3& phi, int e, Layers layers)
 {
     // On ranks a rank relaxed only its own planes and those beside them: the
     // coefficients of the cells the log names come from their owners.
-    if (on_ranks() && DebugDumpNo > 0) share_planes({wap, source});
+    if (on_ranks() && DebugDumpNo > 0) {
+        make_arrays_whole();
+        share_planes({wap, source});
+    }
     const bool vertical = !layers.column();
     std::optional<Boogie> log;
     for (int n = 1; n <= DebugDumpNo; ++n) {
@@ -194,7 +201,10 @@ Defect continuity_defect(Layers layers)
 {
     Defect d;
     if (!layers.column()) d.k = layers.first;
-    for (int i = 2; i <= xnumber; ++i)
+    // Ranks that keep their own planes sum those; the largest defect is the
+    // first of the largest in i, j, k order, as on one rank.
+    const PlaneRange planes = own_planes_only() ? own_planes() : all_planes();
+    for (int i = planes.first; i <= planes.last; ++i)
         for (int j = 2; j <= ynumber; ++j)
             for (int k = layers.first; k <= layers.last; ++k) {
                 d.total += source[i][j][k];
@@ -203,6 +213,14 @@ Defect continuity_defect(Layers layers)
                     d.i = i, d.j = j, d.k = k;
                 }
             }
+    d.u = xvel[d.i][d.j][d.k], d.v = yvel[d.i][d.j][d.k], d.w = zvel[d.i][d.j][d.k];
+    if (own_planes_only()) {
+        d.total = ordered_sum(d.total);
+        const std::vector<double> all = gathered({d.largest, double(d.i), double(d.j), double(d.k), d.u, d.v, d.w});
+        d = Defect{d.total, -1.0};
+        for (std::size_t r = 0; r + 7 <= all.size(); r += 7)
+            if (all[r] > d.largest) d = Defect{d.total, all[r], int(all[r + 1]), int(all[r + 2]), int(all[r + 3]), all[r + 4], all[r + 5], all[r + 6]};
+    }
     d.largest = std::max(d.largest, 0.0);
     return d;
 }

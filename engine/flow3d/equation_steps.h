@@ -86,6 +86,7 @@ void debug_dump(const CField3& phi, int e, Layers layers);
 struct Defect {
     double total = 0.0, largest = -1.0;
     int i = 2, j = 2, k = 2;
+    double u = 0.0, v = 0.0, w = 0.0;  // the velocities of that cell
 };
 Defect continuity_defect(Layers layers);
 

@@ -184,7 +184,7 @@ void rank_iterations(const DiscreteEquation& eq, int pairs, int slabs, U update)
         }
         exchange_ghost_planes(eq.phi, reach);
     }
-    share_planes(eq.phi);
+    spread_planes({eq.phi});
 }
 
 template <class U>
@@ -347,7 +347,7 @@ void line_sweeps(const DiscreteEquation& eq, LineDirections directions, bool own
                         return LineCell{eq.low_k[i][j][k], eq.high_k[i][j][k], eq.centre[i][j][k], off_line(i, j, k, true, true, false)};
                     },
                     pivot, [&](int k, double v) { store(phi[i][j][k], v); });
-    if (split) share_planes(phi);
+    if (split) spread_planes({phi});
 }
 
 DiscreteEquation water_equation(const Field3& phi, Layers layers)

@@ -32,6 +32,8 @@
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
 #include "engine/state/state_output.h"
+#include "engine/state/state_plugins.h"
+#include "engine/state/state_porous.h"
 #include "engine/state/state_run.h"
 #include "engine/state/state_sediment.h"
 #include "engine/state/state_surface.h"
@@ -123,6 +125,7 @@ void write_results_when_due(const FlowForm& form, bool last_inner, double res_ma
     const bool due = (PrintRes == 0 && is_multiple(PrintResIter, PrintIterRes)) || (PrintRes != 0 && is_multiple(Iter, PrintRes));
     if (!due) return;
     const PlotTitleNote note(transient() ? nullptr : "intermediate, iteration", Iter);
+    const WholeArrays whole;
     form.write_results();
     if (PrintRes == 0 && FlagTFS > 0) writespider();
 }
@@ -132,6 +135,7 @@ void write_results_when_due(const FlowForm& form, bool last_inner, double res_ma
 // files of a steady run stopped at its iteration limit say so in their title.
 void final_results(const FlowForm& form, bool converged)
 {
+    make_arrays_whole();
     const Layers layers = form.layers();
     if (OutBlockNo > 0 && FlagTFS != 1 && (converged || !transient())) write_forces(layers);
     if (!own_run() && !converged) return;
@@ -253,7 +257,8 @@ Next report_and_test(const FlowForm& form, bool last_inner, const Defect& defect
 
     write_results_when_due(form, last_inner, res_max);
     const Layers layers = form.layers();
-    set_statusf(mc_v2, "zvel[2][2][%d]: %8.2e", layers.first, zvel[2][2][layers.first]);
+    // The first cell's velocity, on the rank that holds it.
+    set_statusf(mc_v2, "zvel[2][2][%d]: %8.2e", layers.first, all_planes().first == 2 ? zvel[2][2][layers.first] : 0.0);
     set_statusf(mc_message, "%ld ResMax: %8.2e for eq: %d", Iter, res_max, equation);
     progress_update(Iter, res_max, equation);
 
@@ -278,6 +283,7 @@ Next report_and_test(const FlowForm& form, bool last_inner, const Defect& defect
     // A field that is no number any more has diverged as well.
     if (!(static_cast<float>(res_max) <= 1e10f)) {
         log.print("Solution diverged\n");
+        make_arrays_whole();
         form.log_divergence(log, equation);
         set_status(mc_message, "Solution diverged  ");
         account_step("%s diverged at iteration %ld (largest residual %.1e, equation %d); see boogie", form.name(), Iter, res_max, equation);
@@ -286,6 +292,7 @@ Next report_and_test(const FlowForm& form, bool last_inner, const Defect& defect
         return Next::Return;
     }
     if (std::fabs(defect.total) / NormResidual[4] > 1e-6 && FlagTFS == 0) {
+        make_arrays_whole();
         form.log_continuity_error(log);
         account_step("%s stopped at iteration %ld: error in continuity; see boogie", form.name(), Iter);
         set_status(mc_message, "Error in continuity  ");
@@ -301,7 +308,11 @@ Next report_and_test(const FlowForm& form, bool last_inner, const Defect& defect
 void follow_the_flow(const FlowForm& form, double res_max)
 {
     if (form.surface_pressure) form.surface_pressure();
-    if (is_multiple(Iter, IterSurface) && res_max < ConvSurface && FlagTFS == 0 && FlagRoof == 1) form.move_surface();
+    if (is_multiple(Iter, IterSurface) && res_max < ConvSurface && FlagTFS == 0 && FlagRoof == 1) {
+        // The surface moves by the pressure along the whole river.
+        const WholeArrays whole;
+        form.move_surface();
+    }
     if (form.bed_shear) form.bed_shear();
 }
 
@@ -309,6 +320,7 @@ void follow_the_flow(const FlowForm& form, double res_max)
 // fluxes on it.
 void new_grid(const FlowForm& form)
 {
+    const WholeArrays whole;
     FlagGridChange = 0;
     metric();
     smetric();
@@ -323,6 +335,18 @@ void new_grid(const FlowForm& form)
                 Xc[i][j][k] = xval[i][j];
                 Yc[i][j][k] = yval[i][j];
             }
+}
+
+// Whether the ranks may keep their own planes through this solve (a steady
+// 3D flow): every step of its iterations then computes the rank's cells
+// alone, and what needs the whole river makes the arrays whole first.  The
+// G 7 openings, the specific energy of a section, the cyclic channel, the
+// pressure of porous cells and the plug-in routines still read the whole
+// river in every iteration.
+bool own_planes_suffice(const FlowForm& form)
+{
+    if (transient() || form.layers().column()) return false;
+    return IONo == 0 && SpecEnergy <= 0 && FlagCyclic == 0 && Pnloops == 0 && FlagCofDLL < 1 && FlagWallDLL < 1 && FlagDragDLL <= 0;
 }
 
 // One inner iteration.
@@ -529,6 +553,7 @@ void run_outer_iterations(const FlowForm& form, long last, Solve solve)
     const Field3 pcorr = f;  // the pressure-correction array
     const RunningSolve running(last);
     enter(form);
+    const OwnPlanesOnly planes_kept(own_planes_suffice(form));
     const long first = FlagTSC > 0 ? Iter : 1;
     if (transient() && own_run()) stime = 0.0;
     if (own_run()) otime[0] = omp_get_wtime();
@@ -582,6 +607,7 @@ void run_outer_iterations(const FlowForm& form, long last, Solve solve)
         // On ranks all of them stop at the same iteration.
         if (solve == Solve::Letter && any_rank_interrupted()) {
             progress_end();
+            make_arrays_whole();
             end_interrupted(form.name()[0], Iter, largest.value, transient());
         }
         if (++Iter > last) {

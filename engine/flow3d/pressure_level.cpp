@@ -12,6 +12,7 @@
 
 #include <cstddef>
 
+#include "engine/grid/ranks.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
@@ -38,18 +39,25 @@ void fix_pressure_level()
     if (FlagTFS == 1 || !Pres) return;
     const int node_i = iSurf > 0 ? iSurf : xnumber;
     const int node_j = iSurf > 0 ? jSurf : ynumber / 2;
-    double sum = 0.0;
-    int cells = 0;
+    // Ranks that keep their own planes each take the cells of theirs.
+    const PlaneRange mine = own_planes_only() ? own_planes() : PlaneRange{2, xnumber};
+    double sum = 0.0, cells = 0.0;
     for (int i = node_i; i <= node_i + 1; ++i)
         for (int j = node_j; j <= node_j + 1; ++j) {
-            if (i < 2 || i > xnumber || j < 2 || j > ynumber || OBlok[i][j][znumber] == 0) continue;
+            if (i < mine.first || i > mine.last || j < 2 || j > ynumber || OBlok[i][j][znumber] == 0) continue;
             sum += surface_pressure(i, j);
-            ++cells;
+            cells += 1.0;
         }
-    if (cells == 0) return;
+    if (own_planes_only()) {
+        sum = ordered_sum(sum);
+        cells = ordered_sum(cells);
+    }
+    if (cells == 0.0) return;
     const double shift = sum / cells;
+    const PlaneRange held = held_planes(Pres.extent(0));
+    const std::size_t plane = Pres.size() / static_cast<std::size_t>(Pres.extent(0));
     double* p = Pres.data();
-    for (std::size_t n = 0; n < Pres.size(); ++n) p[n] -= shift;
+    for (std::size_t n = held.first * plane; n < (held.last + 1) * plane; ++n) p[n] -= shift;
 }
 
 }  // namespace zefra

@@ -61,11 +61,10 @@ bool transient()
 }
 
 // On ranks a step on slabs computed the rank's planes: every rank takes
-// the planes of the others, and holds the whole arrays again.
+// the planes of the others (or, keeping its own planes, the ghost planes).
 void share(std::initializer_list<Field3> arrays)
 {
-    if (!on_ranks()) return;
-    share_planes(arrays);
+    spread_planes(arrays);
 }
 
 // The coefficient routine of a convection scheme, for `equation`.
@@ -200,10 +199,13 @@ void turbulence_equation(int e, int scheme)
     if (FlagDragDLL > 0) extra_sourceDLL();
     under_relax(eq, e == 5 ? relaxK : relaxEpsilon);
     solve_flow_equation(eq, e);
-    double* p = phi.data();
     const double floor = e == 5 ? 1e-12 : 1e-14;
-    if (e == 6 || sou[5] > 0)
-        for (std::size_t n = 0; n < phi.size(); ++n) p[n] = std::max(p[n], floor);
+    if (e == 6 || sou[5] > 0) {
+        const PlaneRange held = held_planes(phi.extent(0));
+        const std::size_t plane = phi.size() / static_cast<std::size_t>(phi.extent(0));
+        double* p = phi.data();
+        for (std::size_t n = held.first * plane; n < (held.last + 1) * plane; ++n) p[n] = std::max(p[n], floor);
+    }
     debug_dump(phi, e, eq.layers);
 }
 
@@ -327,7 +329,8 @@ void bed_shear_stress()
     const bool k_eps = model < 2 || model > 14 || damped_model();
     const bool log_law = one_equation_model();
     if (!algebraic && !k_eps && !log_law) return;
-    for (int i = 1; i <= xnumber + 1; ++i)
+    const PlaneRange planes = held_of(1, xnumber + 1);
+    for (int i = planes.first; i <= planes.last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             if (log_law) {
                 const double e = std::max(rough_wall_log(m_dist_z[i][j][2], Xks[i][j] + 1e-20), 0.01) / Xkappa;
@@ -358,8 +361,7 @@ void parameters_changed()
 
 void log_defect(Boogie& log, const Defect& d)
 {
-    log.print("Cont: %8.2e, DefMax: %8.2e, U,V,W(%d,%d,%d): %8.2e %8.2e %8.2e\n", d.total, d.largest, d.i, d.j, d.k, xvel[d.i][d.j][d.k],
-              yvel[d.i][d.j][d.k], zvel[d.i][d.j][d.k]);
+    log.print("Cont: %8.2e, DefMax: %8.2e, U,V,W(%d,%d,%d): %8.2e %8.2e %8.2e\n", d.total, d.largest, d.i, d.j, d.k, d.u, d.v, d.w);
 }
 
 // The inflow, outflow and surface fluxes of a flow that has lost continuity.

@@ -1,12 +1,19 @@
 #include "engine/grid/ranks.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "engine/common/boogie.h"
 #include "engine/common/interrupt.h"
+#include "engine/state/field_array.h"
 #include "engine/state/state_grid.h"
 
 #ifdef ZEFRA_MPI
@@ -20,6 +27,8 @@ namespace {
 // The run's ranks, set by the session (one rank without MPI).
 struct Ranks {
     int rank = 0, count = 1;
+    bool own_only = false;      // the ranks keep their own planes (OwnPlanesOnly)
+    bool kept_sampled = false;  // the memory they took so has been noted
     RankTraffic traffic;
 #ifdef ZEFRA_MPI
     bool started = false;
@@ -40,6 +49,17 @@ Ranks& ranks()
 // They themselves wait for it as long as it takes (it may be writing the
 // results).
 constexpr double EndWaitSeconds = 10.0;
+
+// Memory resident in this process, MB (0 where /proc does not say).
+double resident_megabytes()
+{
+    std::FILE* fp = std::fopen("/proc/self/statm", "r");
+    if (!fp) return 0.0;
+    long size = 0, resident = 0;
+    const bool read = std::fscanf(fp, "%ld %ld", &size, &resident) == 2;
+    std::fclose(fp);
+    return read ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0.0;
+}
 
 }  // namespace
 
@@ -64,6 +84,21 @@ void log_rank_traffic(long iterations, double seconds)
                rank_count(), t.ghost.calls / n, t.ghost.calls ? t.ghost.bytes / 1024.0 / t.ghost.calls : 0.0, t.share.calls / n,
                t.share.bytes / 1048576.0 / n, t.sum.calls / n, seconds > 0.0 ? 100.0 * waiting / seconds : 0.0, seconds,
                seconds > 0.0 ? 100.0 * t.ghost.seconds / seconds : 0.0, seconds > 0.0 ? 100.0 * t.share.seconds / seconds : 0.0);
+    // Each rank kept its own planes: the memory that took on the ranks.
+    if (own_planes_only()) {
+        const field_pool::PoolBytes arrays = field_pool::pool_bytes();
+        const std::vector<double> all = gathered({arrays.resident / 1048576.0, resident_megabytes()});
+        std::string held, processes;
+        char figure[32];
+        for (std::size_t r = 0; r + 1 < all.size(); r += 2) {
+            std::snprintf(figure, sizeof figure, "%s%.1f", r == 0 ? "" : ", ", all[r]);
+            held += figure;
+            std::snprintf(figure, sizeof figure, "%s%.0f", r == 0 ? "" : ", ", all[r + 1]);
+            processes += figure;
+        }
+        log_append("Ranks: each kept its own planes: field arrays resident %s MB of %.1f MB (whole processes %s MB)\n", held.c_str(),
+                   arrays.total / 1048576.0, processes.c_str());
+    }
 }
 
 int rank()
@@ -78,7 +113,8 @@ int rank_count()
 
 PlaneRange all_planes()
 {
-    return {2, xnumber};
+    if (!own_planes_only()) return {2, xnumber};
+    return computed_planes();
 }
 
 bool on_ranks()
@@ -103,6 +139,77 @@ PlaneRange computed_planes()
     const PlaneRange own = own_planes();
     if (!on_ranks()) return own;
     return {std::max(2, own.first - GhostPlanes), std::min(xnumber, own.last + GhostPlanes)};
+}
+
+bool own_planes_only()
+{
+    return ranks().own_only && on_ranks();
+}
+
+PlaneRange held_planes(int extent)
+{
+    if (!own_planes_only()) return {0, extent - 1};
+    const PlaneRange own = own_planes();
+    return {rank() == 0 ? 0 : own.first - HeldPlanes, rank() == rank_count() - 1 ? extent - 1 : std::min(extent - 1, own.last + HeldPlanes)};
+}
+
+PlaneRange held_of(int first, int last)
+{
+    const PlaneRange held = held_planes(last + 1);
+    return {std::max(first, held.first), std::min(last, held.last)};
+}
+
+namespace {
+
+// The pages of the planes this rank does not hold go back to the system:
+// they read as zeros until written again (make_arrays_whole writes them
+// all).  Only the blocks mapped whole from the system (page-aligned) are
+// given back.
+void release_other_planes()
+{
+    field_pool::for_each_block(
+        [](void* block, int extent, std::size_t slice, void*) {
+            if (extent < xnumber + 1 || extent > xnumber + 4) return;
+            const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+            const auto start = reinterpret_cast<std::uintptr_t>(block);
+            if (start % page != 0) return;
+            const PlaneRange held = held_planes(extent);
+            auto release = [&](long first, long last) {  // planes first ... last
+                if (last < first) return;
+                const std::uintptr_t from = (start + first * slice + page - 1) / page * page, to = (start + (last + 1) * slice) / page * page;
+                if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+            };
+            release(0, held.first - 1);
+            release(held.last + 1, extent - 1);
+        },
+        nullptr);
+}
+
+}  // namespace
+
+OwnPlanesOnly::OwnPlanesOnly(bool wanted) : active_(wanted && on_ranks() && !ranks().own_only)
+{
+    if (!active_) return;
+    ranks().own_only = true;
+    ranks().kept_sampled = false;
+    release_other_planes();
+}
+
+WholeArrays::WholeArrays()
+{
+    make_arrays_whole();
+}
+
+WholeArrays::~WholeArrays()
+{
+    if (own_planes_only()) release_other_planes();
+}
+
+OwnPlanesOnly::~OwnPlanesOnly()
+{
+    if (!active_) return;
+    make_arrays_whole();
+    ranks().own_only = false;
 }
 
 #ifdef ZEFRA_MPI
@@ -237,6 +344,80 @@ void exchange_ghost_planes(const Field3& a, int depth)
     MPI_Isend(p + static_cast<long>(own.last - depth + 1) * plane, count, MPI_DOUBLE, above, 1, MPI_COMM_WORLD, &requests[2]);
     MPI_Isend(p + static_cast<long>(own.first) * plane, count, MPI_DOUBLE, below, 2, MPI_COMM_WORLD, &requests[3]);
     MPI_Waitall(4, requests, MPI_STATUSES_IGNORE);
+}
+
+void spread_planes(std::initializer_list<Field3> arrays)
+{
+    if (!on_ranks()) return;
+    if (!own_planes_only()) {
+        share_planes(arrays);
+        return;
+    }
+    // The ghost planes of all arrays in one round.
+    const int r = rank(), n = rank_count();
+    const PlaneRange own = own_planes();
+    const int below = r > 0 ? r - 1 : MPI_PROC_NULL, above = r < n - 1 ? r + 1 : MPI_PROC_NULL;
+    std::vector<MPI_Request> requests;
+    requests.reserve(4 * arrays.size());
+    double bytes = 0.0;
+    int tag = 0;
+    for (const Field3& a : arrays) {
+        if (!a) continue;
+        const int plane = a.extent(1) * a.extent(2), count = HeldPlanes * plane;
+        double* p = a.data();
+        bytes += static_cast<double>(count) * sizeof(double) * ((below != MPI_PROC_NULL) + (above != MPI_PROC_NULL));
+        requests.resize(requests.size() + 4);
+        MPI_Request* q = requests.data() + requests.size() - 4;
+        MPI_Irecv(p + static_cast<long>(own.first - HeldPlanes) * plane, count, MPI_DOUBLE, below, 2 * tag + 1, MPI_COMM_WORLD, &q[0]);
+        MPI_Irecv(p + static_cast<long>(own.last + 1) * plane, count, MPI_DOUBLE, above, 2 * tag + 2, MPI_COMM_WORLD, &q[1]);
+        MPI_Isend(p + static_cast<long>(own.last - HeldPlanes + 1) * plane, count, MPI_DOUBLE, above, 2 * tag + 1, MPI_COMM_WORLD, &q[2]);
+        MPI_Isend(p + static_cast<long>(own.first) * plane, count, MPI_DOUBLE, below, 2 * tag + 2, MPI_COMM_WORLD, &q[3]);
+        ++tag;
+    }
+    const Meeting meeting(ranks().traffic.ghost, bytes);
+    MPI_Waitall(static_cast<int>(requests.size()), requests.data(), MPI_STATUSES_IGNORE);
+}
+
+void make_arrays_whole()
+{
+    if (!own_planes_only()) return;
+    // What the ranks took while each kept its own planes alone.
+    if (!ranks().kept_sampled) {
+        RankTraffic& t = ranks().traffic;
+        const field_pool::PoolBytes arrays = field_pool::pool_bytes();
+        t.resident_megabytes = resident_megabytes();
+        t.arrays_megabytes = arrays.resident / 1048576.0;
+        t.arrays_total_megabytes = arrays.total / 1048576.0;
+        ranks().kept_sampled = true;
+    }
+    // Every block whose first index runs over the planes: the owner's planes
+    // go to every rank, the first rank's also those below, the last's those
+    // above.  Blocks of other indices hold the same on every rank, and stay so.
+    struct Gathering {
+        std::vector<std::vector<int>> counts, offsets;
+        std::vector<MPI_Request> requests;
+        double bytes = 0.0;
+    } g;
+    field_pool::for_each_block(
+        [](void* block, int extent, std::size_t slice, void* data) {
+            Gathering& g = *static_cast<Gathering*>(data);
+            if (extent < xnumber + 1 || extent > xnumber + 4 || slice > static_cast<std::size_t>(1) << 30) return;
+            const int n = rank_count();
+            g.counts.emplace_back(n);
+            g.offsets.emplace_back(n);
+            for (int r = 0; r < n; ++r) {
+                const PlaneRange p = shared_planes(r, extent);
+                g.counts.back()[r] = static_cast<int>((p.last - p.first + 1) * slice);
+                g.offsets.back()[r] = static_cast<int>(p.first * slice);
+            }
+            g.bytes += static_cast<double>(extent * slice - g.counts.back()[rank()]);
+            g.requests.emplace_back();
+            MPI_Iallgatherv(MPI_IN_PLACE, 0, MPI_BYTE, block, g.counts.back().data(), g.offsets.back().data(), MPI_BYTE, MPI_COMM_WORLD,
+                            &g.requests.back());
+        },
+        &g);
+    const Meeting meeting(ranks().traffic.share, g.bytes);
+    MPI_Waitall(static_cast<int>(g.requests.size()), g.requests.data(), MPI_STATUSES_IGNORE);
 }
 
 double ordered_sum(double part)
@@ -441,6 +622,8 @@ double ordered_sum(double part)
 }
 
 void share_planes(std::initializer_list<Field3>) {}
+void spread_planes(std::initializer_list<Field3>) {}
+void make_arrays_whole() {}
 void share_plane_values(std::initializer_list<std::vector<double>*>) {}
 void ordered_sums(std::vector<double>&) {}
 void share_plane_values(std::vector<double>&) {}

@@ -31,6 +31,11 @@ namespace zefra {
 // schemes.
 constexpr int GhostPlanes = 2;
 
+// The planes beside its own a rank holds while the ranks keep their own
+// planes: a step computes the own planes and the GhostPlanes beside them
+// (as with whole arrays), and its stencils reach GhostPlanes further.
+constexpr int HeldPlanes = 2 * GhostPlanes;
+
 // Starts the ranks of the process (MPI_Init, once a process; MPI_Finalize at
 // its exit); without MPI it does nothing.
 class RankSession {
@@ -56,7 +61,8 @@ struct PlaneRange {
     int first, last;
 };
 
-// Every plane of cells, i = 2 ... xnumber.
+// Every plane of cells, i = 2 ... xnumber; while the ranks keep their own
+// planes (below) those a kernel on slabs computes (computed_planes()).
 PlaneRange all_planes();
 
 // The cells of rank r, or of this rank.
@@ -66,6 +72,63 @@ PlaneRange own_planes();
 // The own cells and up to GhostPlanes beyond them, within 2 ... xnumber:
 // what a kernel on slabs computes on this rank.
 PlaneRange computed_planes();
+
+// Own planes.  While a steady 3D flow solves on ranks, each rank writes
+// only its own planes and the HeldPlanes beside them (the first rank also
+// those below the cells, the last those above): the pages of the other
+// planes are never touched, so a rank takes the memory of its part of the
+// river.  A step computes what it computes with whole arrays, and the
+// planes beside the own ones come from the neighbours instead of the whole
+// arrays from all; a step that needs the whole river (a surface move, the
+// files) first makes the arrays whole.
+bool own_planes_only();
+
+// For the life of the object the ranks keep their own planes (when `wanted`,
+// on ranks): at its start each rank gives the memory of the other planes of
+// every field array back to the system.  At its end, or at
+// make_arrays_whole(), every rank takes the planes of the others of every
+// field array, and holds the whole arrays again.
+class OwnPlanesOnly {
+public:
+    explicit OwnPlanesOnly(bool wanted);
+    ~OwnPlanesOnly();
+    OwnPlanesOnly(const OwnPlanesOnly&) = delete;
+    OwnPlanesOnly& operator=(const OwnPlanesOnly&) = delete;
+
+private:
+    bool active_;
+};
+
+// While the ranks keep their own planes: every field array becomes whole on
+// every rank (all ranks must call it together).  Otherwise nothing.
+void make_arrays_whole();
+
+// For the life of the object the field arrays are whole on every rank (a
+// step that needs the whole river: the files, a surface move); at its end,
+// while the ranks keep their own planes, the memory of the other planes
+// goes back to the system again.
+class WholeArrays {
+public:
+    WholeArrays();
+    ~WholeArrays();
+    WholeArrays(const WholeArrays&) = delete;
+    WholeArrays& operator=(const WholeArrays&) = delete;
+};
+
+// The planes 0 ... extent-1 of an array indexed by the cell planes that this
+// rank holds true values of: all of them with whole arrays; while the ranks
+// keep their own planes the own cells and the HeldPlanes beside them, the
+// first rank also the planes below, the last those above.
+PlaneRange held_planes(int extent);
+
+// The planes first ... last that this rank holds (all of them with whole
+// arrays): what a step over those planes computes.
+PlaneRange held_of(int first, int last);
+
+// After a step that computed the rank's planes (computed_planes()): the
+// arrays are whole again (shared) or, while the ranks keep their own planes,
+// their ghost planes come from the neighbours.
+void spread_planes(std::initializer_list<Field3> arrays);
 
 // Every rank's own planes of `a` go to every other rank; the first rank also
 // sends the planes below its cells (the inflow), the last those above
@@ -129,6 +192,10 @@ struct RankTraffic {
         double bytes = 0.0, seconds = 0.0;
     };
     Kind ghost, share, sum;
+    // At the end of the last iterations in which the ranks kept their own
+    // planes (0 if none did): the memory resident in this process and in
+    // its field arrays, and the size of the field arrays, MB.
+    double resident_megabytes = 0.0, arrays_megabytes = 0.0, arrays_total_megabytes = 0.0;
 };
 RankTraffic rank_traffic();
 void reset_rank_traffic();

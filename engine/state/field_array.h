@@ -98,10 +98,23 @@ using IField3 = Field<int, 3>;
 
 namespace field_pool {
 
-// Reserves a zero-filled block for `count` elements of `bytes_each` bytes and
-// remembers `clear` so that release_all() can empty the view that holds it.
-// Returns nullptr when the memory is not available.
-void* reserve(std::size_t count, std::size_t bytes_each, void* view, void (*clear)(void*));
+// Reserves a zero-filled block for `count` elements of `bytes_each` bytes,
+// `first_extent` values of the first index, and remembers `clear` so that
+// release_all() can empty the view that holds it.  Returns nullptr when the
+// memory is not available.  Blocks come from the system untouched: a page
+// takes memory only once it is written.
+void* reserve(std::size_t count, std::size_t bytes_each, int first_extent, void* view, void (*clear)(void*));
+
+// The bytes of all blocks, and of the pages of them that hold memory now
+// (a page never written holds none).
+struct PoolBytes {
+    double total = 0.0, resident = 0.0;
+};
+PoolBytes pool_bytes();
+
+// Calls body(block, first_extent, bytes per value of the first index) for
+// every block, in the order they were reserved.
+void for_each_block(void (*body)(void* block, int first_extent, std::size_t slice_bytes, void* data), void* data);
 
 // Empties every view that holds a pool block and frees the blocks.  Only the
 // state reset calls this; during a run nothing is ever freed.
@@ -132,7 +145,7 @@ bool allocate_field(Field<T, N>& a, const std::type_identity_t<std::array<long, 
     std::size_t total;
     if (__builtin_mul_overflow(count, sizeof(T), &total) || total > static_cast<std::size_t>(1) << 40)
         return false;
-    void* block = field_pool::reserve(count, sizeof(T), &a, [](void* view) { *static_cast<Field<T, N>*>(view) = Field<T, N>(); });
+    void* block = field_pool::reserve(count, sizeof(T), ext[0], &a, [](void* view) { *static_cast<Field<T, N>*>(view) = Field<T, N>(); });
     if (!block) return false;
     a = Field<T, N>(static_cast<T*>(block), ext, stride);
     bytes += static_cast<long>(total);

@@ -139,7 +139,8 @@ void diffusivity_planes(int equation, int i1, int i2)
 void eddy_diffusivity(int equation)
 {
     // Every plane is independent: on threads in parallel mode.
-    split_range(1, xnumber + 1, [equation](int i1, int i2) { diffusivity_planes(equation, i1, i2); });
+    const PlaneRange planes = held_of(1, xnumber + 1);
+    split_range(planes.first, planes.last, [equation](int i1, int i2) { diffusivity_planes(equation, i1, i2); });
 }
 
 void GammaCalc()

@@ -108,13 +108,15 @@ long converged_at(const std::string& text)
 }
 
 // The log's account of what the first rank exchanged with the others: the
-// figures the README's estimate for many ranks rests on.  Per outer
-// iteration 200 exchanges of ghost planes (one per pass of a point sweep),
-// 24 shares of whole arrays (27 with the second neighbours of a
-// second-order scheme) and 35 small collectives, whatever the number of
-// ranks; the first rank has one neighbour and receives one or two planes of
-// 24 x 15 values from it each time.
-void expect_meetings(const std::string& log, int ranks, const std::string& where, int shares_expected)
+// figures the README's estimate for many ranks rests on.  The steady flow
+// keeps each rank to its own planes: per outer iteration 200 exchanges of
+// ghost planes for the passes of the point sweeps and one for each step
+// that computed the rank's planes (24, 27 with the second neighbours of a
+// second-order scheme), no shares of whole arrays (the one at the end for
+// the files is less than one per iteration) and 41 small collectives,
+// whatever the number of ranks; the first rank has one neighbour and
+// receives one to four planes of 24 x 15 values from it each time.
+void expect_meetings(const std::string& log, int ranks, const std::string& where, int steps)
 {
     const std::size_t at = log.find("\nRanks: ");
     ASSERT_NE(at, std::string::npos) << where << ": no account of the meetings of the ranks";
@@ -127,18 +129,18 @@ void expect_meetings(const std::string& log, int ranks, const std::string& where
               6)
         << log.substr(at, 300);
     EXPECT_EQ(n, ranks) << where;
-    EXPECT_EQ(exchanges, 200) << where;
-    EXPECT_EQ(shares, shares_expected) << where;
-    EXPECT_EQ(collectives, 35) << where;
+    EXPECT_EQ(exchanges, 200 + steps) << where;
+    EXPECT_EQ(shares, 0) << where;
+    EXPECT_EQ(collectives, 41) << where;
     const double plane = 24 * 15 * 8 / 1024.0;
     EXPECT_GE(kilobytes, plane - 0.05) << where;
-    EXPECT_LE(kilobytes, 2 * plane + 0.05) << where;
-    EXPECT_GT(megabytes, 0.0) << where;
+    EXPECT_LE(kilobytes, 4 * plane * 12) << where;
+    EXPECT_NE(log.find("Ranks: each kept its own planes: field arrays resident "), std::string::npos) << where;
 }
 
 // The runs of one case on 0 (no mpirun), 1, 2 and 3 ranks, and a second run
 // on each rank count.
-void compare_ranks(const char* name, bool free_surface, const std::string& extra = "", const std::string& held_at = "", int shares = 24)
+void compare_ranks(const char* name, bool free_surface, const std::string& extra = "", const std::string& held_at = "", int steps = 24)
 {
     CaseFolder folder;
     const std::string control = channel_control(free_surface, extra, held_at);
@@ -183,7 +185,7 @@ void compare_ranks(const char* name, bool free_surface, const std::string& extra
         EXPECT_TRUE(read_file(a.folder + "/ParaView3.vtk") == read_file(b.folder + "/ParaView3.vtk")) << where << ": two plot files differ";
         // Only the first rank writes: one log, the end line at its end.
         EXPECT_EQ(last_line(a.log()), last_line(a.stderr_text.substr(0, a.stderr_text.find('\n')))) << where;
-        expect_meetings(a.log(), ranks, where, shares);
+        expect_meetings(a.log(), ranks, where, steps);
     }
 }
 
@@ -215,6 +217,69 @@ TEST(MpiRanks, SecondOrderSchemeOnThreadsInsideRanksMatchesTheSerialRun)
 {
     ZEFRA_HEAVY_CASE();
     compare_ranks("second order on threads", false, "K 6 0 0 0 0 1 1\nF 206 2\n", "", 27);
+}
+
+// A long channel, 120 cross-sections of cells: each of 3 ranks holds its 40
+// planes and 4 on each side, and the pages of the other planes of its field
+// arrays take no memory while the flow converges.  The flow is that of one
+// process.
+TEST(MpiRanks, EachRankHoldsTheMemoryOfItsPartOfTheRiver)
+{
+    ZEFRA_HEAVY_CASE();
+    CaseFolder folder;
+    const int x = 121, y = 9, z = 6;  // node lines and levels
+    std::string grid;
+    char line[160];
+    for (int i = 1; i <= x; ++i)
+        for (int j = 1; j <= y; ++j) {
+            std::snprintf(line, sizeof line, "%d %d %.3f %.3f %.6f\n", i, j, 2.0 * (i - 1), 1.0 * (j - 1), 10.0 - 0.0005 * 2.0 * (i - 1));
+            grid += line;
+        }
+    const std::string control = "G 1 121 9 6 1\nG 3 0 20 40 60 80 100\nW 1 35 8.0 11.88\nF 2 W\nK 1 3000 100000\nK 5 0 0 0 1 0 0\n"
+                                "F 48 0\n";
+    std::vector<std::vector<std::vector<double>>> results;
+    long serial_iterations = 0;
+    for (int ranks : {0, 3}) {
+        const std::string at = folder.path() + "/" + std::to_string(ranks);
+        fs::create_directory(at);
+        write_file(at + "/koordina", grid);
+        write_file(at + "/control", control);
+        const RankRun run = run_on_ranks(at, ranks);
+        ASSERT_EQ(run.status, 1) << run.stderr_text;
+        const long iterations = converged_at(run.stderr_text);
+        ASSERT_GT(iterations, 0) << run.stderr_text;
+        results.push_back(numeric_records(run.file("result"), "G "));
+        if (ranks == 0) {
+            serial_iterations = iterations;
+            continue;
+        }
+        EXPECT_LE(iterations, serial_iterations + serial_iterations / 10);
+        const std::string log = run.log();
+        const std::size_t kept = log.find("Ranks: each kept its own planes: field arrays resident ");
+        ASSERT_NE(kept, std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+        double held[3] = {}, total = 0.0;
+        ASSERT_EQ(std::sscanf(log.c_str() + kept, "Ranks: each kept its own planes: field arrays resident %lf, %lf, %lf MB of %lf MB", &held[0],
+                              &held[1], &held[2], &total),
+                  4)
+            << log.substr(kept, 200);
+        // 48 of the 124 planes of an array for the middle rank, 46 (with the
+        // inflow planes) and 47 (with the outflow planes) for the others:
+        // 0.39 of the whole.  The arrays of the plan (one plane index) and
+        // the smallest blocks stay whole, and a memory page holds 6 planes of
+        // this narrow channel: 0.44 to 0.48 measured, against the whole on
+        // every rank before.
+        for (double h : held) {
+            EXPECT_LT(h, 0.5 * total) << "of " << total << " MB";
+            EXPECT_GT(h, 0.3 * total) << "of " << total << " MB";
+        }
+        std::printf("field arrays resident on 3 ranks: %.2f, %.2f, %.2f MB of %.2f MB; %ld iterations (serial %ld)\n", held[0], held[1],
+                    held[2], total, iterations, serial_iterations);
+    }
+    // The velocities (the columns after i, j, k) of every cell, ghost cells included.
+    const Difference d = compare_records(results[0], results[1], 3, 6);
+    EXPECT_GT(d.magnitude, 0.5);
+    EXPECT_LT(d.largest, 1e-6 * d.magnitude) << "largest velocity difference against one process";
+    std::printf("largest velocity difference %.2e m/s of %.3f m/s\n", d.largest, d.magnitude);
 }
 
 TEST(MpiRanks, BadInputEndsEveryRankWithItsStatus)
