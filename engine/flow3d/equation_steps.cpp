@@ -21,10 +21,7 @@ namespace zefra {
 void fill_layers(const Field3& phi, Layers layers, double value)
 {
     if (!layers.column()) {
-        // The planes the rank holds (all of them with whole arrays).
-        const PlaneRange held = held_planes(phi.extent(0));
-        const std::size_t plane = phi.size() / static_cast<std::size_t>(phi.extent(0));
-        std::fill(phi.data() + held.first * plane, phi.data() + (held.last + 1) * plane, value);
+        fill_held_planes(phi, value);
         return;
     }
     for (int i = 0; i < phi.extent(0); ++i)

@@ -32,6 +32,7 @@
 #include "engine/flow3d/linear_solvers.h"
 #include "engine/flow3d/out_blocks.h"
 #include "engine/grid/slabs.h"
+#include "engine/grid/ranks.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
@@ -362,7 +363,7 @@ void central_on_slabs(int equation)
 void coefficients_filled_by(int scheme)
 {
     if (second_neighbours_filled() && scheme != SecondOrderUpwind && scheme != Quick)
-        for (const Field3* a : second_neighbours()) a->fill(0.0);
+        for (const Field3* a : second_neighbours()) fill_held_planes(*a, 0.0);
     FilledScheme = scheme;
 }
 

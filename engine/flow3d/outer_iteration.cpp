@@ -340,13 +340,19 @@ void new_grid(const FlowForm& form)
 // Whether the ranks may keep their own planes through this solve (a steady
 // 3D flow): every step of its iterations then computes the rank's cells
 // alone, and what needs the whole river makes the arrays whole first.  The
-// G 7 openings, the specific energy of a section, the cyclic channel, the
-// pressure of porous cells and the plug-in routines still read the whole
-// river in every iteration.
+// G 7 openings, the out-blocks, the specific energy of a section, the
+// cyclic channel, the pressure of porous cells, the turning of a cell's
+// flow direction, the running mean of the surface pressure, the kernels
+// G 50 keeps serial and the plug-in routines still read the whole river in
+// every iteration.
 bool own_planes_suffice(const FlowForm& form)
 {
     if (transient() || form.layers().column()) return false;
-    return IONo == 0 && SpecEnergy <= 0 && FlagCyclic == 0 && Pnloops == 0 && FlagCofDLL < 1 && FlagWallDLL < 1 && FlagDragDLL <= 0;
+    // G 50 asks for a kernel over the whole grid.
+    for (int n = 1; n <= 6; ++n)
+        if (FlagOpenMP[n] == 1) return false;
+    return IONo == 0 && OutBlockNo == 0 && SpecEnergy <= 0 && PresRegres <= 0 && FlagCyclic == 0 && Pnloops == 0 && FlagFlowDirCor != 1 && FlagCofDLL < 1 &&
+           FlagWallDLL < 1 && FlagDragDLL <= 0;
 }
 
 // One inner iteration.

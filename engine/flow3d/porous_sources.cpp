@@ -27,6 +27,7 @@
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
 #include "engine/grid/columns.h"
+#include "engine/grid/ranks.h"
 #include "engine/input/porous_files.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
@@ -81,7 +82,7 @@ double shear_velocity(double k)
 // cell's half height below it.
 void layer_under_moving_bed()
 {
-    for (int i = 2; i <= xnumber; ++i)
+    for (int i = all_planes().first; i <= all_planes().last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             const double top = corner_mean(i, j, [](int a, int b) { return zval[a][b][0]; }), h = blevel[i][j];
             set_porous_layer(i, j, {top - 3.0 * h, top - 2.0 * h, top - h, top}, {MinPorosity, RoughPoros1, RoughPoros2, 1.0});
@@ -144,7 +145,7 @@ void layer_cells_downwards(int i, int j, Cell cell)
 void porous_momentum()
 {
     const Field3& phi = velocity_of(Equation);
-    for (int i = 2; i <= xnumber; ++i)
+    for (int i = all_planes().first; i <= all_planes().last; ++i)
         for (int j = 2; j <= ynumber; ++j)
             layer_cells_downwards(i, j, [&](int k, bool first) {
                 // Log-law friction on the top face of the layer.
@@ -166,7 +167,7 @@ void porous_momentum()
 
 void porous_k()
 {
-    for (int i = 2; i <= xnumber; ++i)
+    for (int i = all_planes().first; i <= all_planes().last; ++i)
         for (int j = 2; j <= ynumber; ++j)
             layer_cells_downwards(i, j, [&](int k, bool first) {
                 if (first) {
@@ -187,7 +188,7 @@ void porous_k()
 // from the bed up to the top of the layer (and never past the top cell).
 void porous_epsilon()
 {
-    for (int i = 2; i <= xnumber; ++i)
+    for (int i = all_planes().first; i <= all_planes().last; ++i)
         for (int j = 2; j <= ynumber; ++j)
             for (int k = 2; k <= znumber && cell_top(i, j, k) <= LevPorosBed[i][j][3]; ++k) {
                 const double kk = std::max(kinen[i][j][k], SmallK);
@@ -215,7 +216,7 @@ double plant_value(const PlantColumn& c, const double (&value)[4], double z)
 // its solid share scaled by that part's share of its height.
 void spread_plants()
 {
-    for (int i = 2; i <= xnumber; ++i)
+    for (int i = all_planes().first; i <= all_planes().last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             const PlantColumn& c = plant_column(i, j);
             for (int k = 2; k <= znumber; ++k) {
@@ -250,7 +251,7 @@ double stem_drag_factor(int i, int j, int k)
 template <class Body>
 void plant_cells(Body body)
 {
-    for (int i = 2; i <= xnumber; ++i)
+    for (int i = all_planes().first; i <= all_planes().last; ++i)
         for (int j = 2; j <= ynumber; ++j)
             for (int k = 2; k <= znumber; ++k)
                 if (StemNumber[i][j][k] > 0.0) body(i, j, k);

@@ -153,6 +153,14 @@ PlaneRange held_planes(int extent)
     return {rank() == 0 ? 0 : own.first - HeldPlanes, rank() == rank_count() - 1 ? extent - 1 : std::min(extent - 1, own.last + HeldPlanes)};
 }
 
+void fill_held_planes(const Field3& a, double value)
+{
+    if (!a) return;
+    const PlaneRange held = held_planes(a.extent(0));
+    const std::size_t plane = a.size() / static_cast<std::size_t>(a.extent(0));
+    std::fill(a.data() + held.first * plane, a.data() + (held.last + 1) * plane, value);
+}
+
 PlaneRange held_of(int first, int last)
 {
     const PlaneRange held = held_planes(last + 1);
@@ -392,12 +400,15 @@ void make_arrays_whole()
     }
     // Every block whose first index runs over the planes: the owner's planes
     // go to every rank, the first rank's also those below, the last's those
-    // above.  Blocks of other indices hold the same on every rank, and stay so.
+    // above.  Blocks of other indices hold the same on every rank, and stay
+    // so.  Counted in planes (one datatype a block), so that no count
+    // overflows on a large grid.
     struct Gathering {
         std::vector<std::vector<int>> counts, offsets;
+        std::vector<MPI_Datatype> planes;
         std::vector<MPI_Request> requests;
         double bytes = 0.0;
-    } g;
+    } all;
     field_pool::for_each_block(
         [](void* block, int extent, std::size_t slice, void* data) {
             Gathering& g = *static_cast<Gathering*>(data);
@@ -407,17 +418,21 @@ void make_arrays_whole()
             g.offsets.emplace_back(n);
             for (int r = 0; r < n; ++r) {
                 const PlaneRange p = shared_planes(r, extent);
-                g.counts.back()[r] = static_cast<int>((p.last - p.first + 1) * slice);
-                g.offsets.back()[r] = static_cast<int>(p.first * slice);
+                g.counts.back()[r] = p.last - p.first + 1;
+                g.offsets.back()[r] = p.first;
             }
-            g.bytes += static_cast<double>(extent * slice - g.counts.back()[rank()]);
+            g.bytes += static_cast<double>(extent - g.counts.back()[rank()]) * static_cast<double>(slice);
+            g.planes.emplace_back();
+            MPI_Type_contiguous(static_cast<int>(slice), MPI_BYTE, &g.planes.back());
+            MPI_Type_commit(&g.planes.back());
             g.requests.emplace_back();
-            MPI_Iallgatherv(MPI_IN_PLACE, 0, MPI_BYTE, block, g.counts.back().data(), g.offsets.back().data(), MPI_BYTE, MPI_COMM_WORLD,
-                            &g.requests.back());
+            MPI_Iallgatherv(MPI_IN_PLACE, 0, g.planes.back(), block, g.counts.back().data(), g.offsets.back().data(), g.planes.back(),
+                            MPI_COMM_WORLD, &g.requests.back());
         },
-        &g);
-    const Meeting meeting(ranks().traffic.share, g.bytes);
-    MPI_Waitall(static_cast<int>(g.requests.size()), g.requests.data(), MPI_STATUSES_IGNORE);
+        &all);
+    const Meeting meeting(ranks().traffic.share, all.bytes);
+    MPI_Waitall(static_cast<int>(all.requests.size()), all.requests.data(), MPI_STATUSES_IGNORE);
+    for (MPI_Datatype& t : all.planes) MPI_Type_free(&t);
 }
 
 double ordered_sum(double part)

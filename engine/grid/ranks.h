@@ -121,6 +121,10 @@ public:
 // first rank also the planes below, the last those above.
 PlaneRange held_planes(int extent);
 
+// Sets every element of the planes this rank holds of `a` (the whole array
+// with whole arrays) to `value`.
+void fill_held_planes(const Field3& a, double value);
+
 // The planes first ... last that this rank holds (all of them with whole
 // arrays): what a step over those planes computes.
 PlaneRange held_of(int first, int last);

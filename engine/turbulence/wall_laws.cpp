@@ -350,8 +350,10 @@ void wall()
     const int e = Equation;
     if (e > 3 && e != 5 && e != 6) log_and_end(0, "Error in wall, Equation = %d\n", e);
     const Constants c = model_constants();
-    if (e >= 5) clear_wall_cells(every_wall_cell, 2, xnumber);
-    for (int i = 2; i <= xnumber; ++i)
+    // The planes this rank computes (all of them on one rank).
+    const PlaneRange planes = all_planes();
+    if (e >= 5) clear_wall_cells(every_wall_cell, planes.first, planes.last);
+    for (int i = planes.first; i <= planes.last; ++i)
         for (int j = 2; j <= ynumber; ++j)
             for (int k = 2; k <= znumber; ++k) {
                 if (Wall[i][j][k] == 0) continue;
