@@ -11,7 +11,6 @@
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
-#include "engine/state/state_porous.h"
 #include "engine/state/state_run.h"
 #include "engine/state/state_sediment.h"
 #include "engine/state/state_surface.h"
@@ -44,8 +43,6 @@ std::string not_on_ranks()
             return text;
         }
     if (flow_layers().column()) return "the depth-averaged solver (F 44)";
-    if (Pnloops != 0 && Porosity) return "the pressure of porous cells (F 133)";
-    if (FlagCyclic < 0) return "a cyclic channel (F 174)";
     // A grid with side blocks is computed whole on every rank.
     if (on_ranks() && (xnumber - 1) / rank_count() < PlanesPerRank) {
         std::snprintf(text, sizeof text, "%d ranks on %d cross-sections of cells: each rank needs at least %d", rank_count(), xnumber - 1,

@@ -192,6 +192,8 @@ void default_outflow(Boogie& log, Layers layers)
         }
     }
     // Cyclic inflow: the last column is fed back to the inflow with the same discharge.
+    // On ranks every rank holds the last cross-section here (the arrays are
+    // whole between iterations) and feeds it back alike.
     if (FlagCyclic >= 1 && is_multiple(static_cast<double>(Iter), FlagCyclic) && y > 2) {
         double recycled = 0.0;
         for (int j = 2; j <= y; ++j)

@@ -264,6 +264,8 @@ Next report_and_test(const FlowForm& form, bool last_inner, const Defect& defect
 
     if (res_max < ConvergenceCriteria && TimeStep < TransientTimeStepLimit && steady_surface_settled()) {
         if (FlagCyclic < 0 && CyclicCount < -FlagCyclic) {
+            // Every rank alike: the residuals are the sums of all ranks,
+            // and every rank holds the outflow's cross-section.
             ++CyclicCount;
             recycle_outflow_profile(layers);
         } else {

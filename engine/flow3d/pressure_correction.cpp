@@ -530,6 +530,12 @@ void PorositySolver()
 {
     const int x = xnumber, y = ynumber, z = znumber;
     if (!Porosity) return;
+    // The sweeps below run along i through the whole grid, so on ranks every
+    // rank runs them whole, as one process does, and all end with the same
+    // pressure.  The corrections gave each rank the pressure of its own
+    // planes only: the ranks first share it, with the coefficients of the
+    // correction equation the sweeps read.
+    if (on_ranks()) share_planes({Pres, ae, aw, an, as, wat, wab});
     auto porous = [](int i, int j, int k) { return Porosity[i][j][k] < Plimit; };
     for (int j = 2; j <= y; ++j)
         for (int k = 2; k <= z; ++k) {

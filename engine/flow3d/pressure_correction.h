@@ -53,7 +53,9 @@ void SimpleCorrectionsOpenMP(int i1, int i2);
 // the worker threads; the same result to the last bit.
 void correct_flow_on_slabs(const Field3& p);
 
-// Pressure of the porous cells from their neighbours.
+// Pressure of the porous cells from their neighbours.  On ranks every rank
+// computes it over the whole grid, after the ranks have shared the pressure
+// and the coefficients of the correction equation.
 void PorositySolver();
 
 }  // namespace zefra

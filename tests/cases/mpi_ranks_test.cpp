@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/case_folder.h"
@@ -45,11 +46,15 @@ std::string channel_control(bool free_surface, const std::string& extra = "", co
     return text + extra + "F 2 W\n";
 }
 
-// The same with `control` and the example's grid written there first.
-RankRun run_in(const std::string& folder, const std::string& control, int ranks)
+// Files of a case besides `control` and `koordina`: name and text.
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// The same with `control`, the example's grid and `files` written there first.
+RankRun run_in(const std::string& folder, const std::string& control, int ranks, const Files& files = {})
 {
     fs::create_directory(folder);
     write_file(folder + "/control", control);
+    for (const auto& [name, text] : files) write_file(folder + "/" + name, text);
     fs::copy_file(Example + "/koordina", folder + "/koordina", fs::copy_options::overwrite_existing);
     return run_on_ranks(folder, ranks);
 }
@@ -108,15 +113,20 @@ long converged_at(const std::string& text)
 }
 
 // The log's account of what the first rank exchanged with the others: the
-// figures the README's estimate for many ranks rests on.  The steady flow
-// keeps each rank to its own planes: per outer iteration 200 exchanges of
-// ghost planes for the passes of the point sweeps and one for each step
-// that computed the rank's planes (24, 27 with the second neighbours of a
-// second-order scheme), no shares of whole arrays (the one at the end for
-// the files is less than one per iteration) and 41 small collectives,
-// whatever the number of ranks; the first rank has one neighbour and
-// receives one to four planes of 24 x 15 values from it each time.
-void expect_meetings(const std::string& log, int ranks, const std::string& where, int steps)
+// figures the README's estimate for many ranks rests on.  Per outer
+// iteration 200 exchanges of ghost planes for the passes of the point
+// sweeps, and a meeting after each of the `steps` steps that computed the
+// rank's planes (24, 27 with the second neighbours of a second-order
+// scheme, 25 with the pressure of porous cells), whatever the number of
+// ranks.  A steady flow keeps each rank to its own planes: those meetings
+// exchange ghost planes, no whole arrays are shared (the one share at the
+// end for the files is less than one per iteration), and 41 small
+// collectives add the discharges, the continuity defect and the pressure
+// level.  The cyclic channel and the pressure of porous cells keep whole
+// arrays (`whole`): the meetings share them, with 35 small collectives.
+// The first rank has one neighbour and receives one to four planes of
+// 24 x 15 values from it each time.
+void expect_meetings(const std::string& log, int ranks, const std::string& where, int steps, bool whole = false)
 {
     const std::size_t at = log.find("\nRanks: ");
     ASSERT_NE(at, std::string::npos) << where << ": no account of the meetings of the ranks";
@@ -129,18 +139,24 @@ void expect_meetings(const std::string& log, int ranks, const std::string& where
               6)
         << log.substr(at, 300);
     EXPECT_EQ(n, ranks) << where;
-    EXPECT_EQ(exchanges, 200 + steps) << where;
-    EXPECT_EQ(shares, 0) << where;
-    EXPECT_EQ(collectives, 41) << where;
+    const bool kept = log.find("Ranks: each kept its own planes: field arrays resident ") != std::string::npos;
+    EXPECT_EQ(kept, !whole) << where;
+    EXPECT_EQ(exchanges, whole ? 200 : 200 + steps) << where;
+    EXPECT_EQ(shares, whole ? steps : 0) << where;
+    EXPECT_EQ(collectives, whole ? 35 : 41) << where;
     const double plane = 24 * 15 * 8 / 1024.0;
     EXPECT_GE(kilobytes, plane - 0.05) << where;
-    EXPECT_LE(kilobytes, 4 * plane * 12) << where;
-    EXPECT_NE(log.find("Ranks: each kept its own planes: field arrays resident "), std::string::npos) << where;
+    EXPECT_LE(kilobytes, (whole ? 2 : 4 * 12) * plane + 0.05) << where;
+    if (whole) {
+        EXPECT_GT(megabytes, 0.0) << where;
+    }
 }
 
 // The runs of one case on 0 (no mpirun), 1, 2 and 3 ranks, and a second run
-// on each rank count.
-void compare_ranks(const char* name, bool free_surface, const std::string& extra = "", const std::string& held_at = "", int steps = 24)
+// on each rank count; the iterations of the serial run go to `serial_out`.
+// `steps` is the number of steps a flow iteration meets the others after.
+void compare_ranks(const char* name, bool free_surface, const std::string& extra = "", const std::string& held_at = "", int steps = 24,
+                   long* serial_out = nullptr)
 {
     CaseFolder folder;
     const std::string control = channel_control(free_surface, extra, held_at);
@@ -148,6 +164,7 @@ void compare_ranks(const char* name, bool free_surface, const std::string& extra
     ASSERT_EQ(serial.status, 1) << serial.stderr_text;
     const long serial_iterations = converged_at(serial.stderr_text);
     ASSERT_GT(serial_iterations, 0) << serial.stderr_text;
+    if (serial_out) *serial_out = serial_iterations;
     const std::vector<std::vector<double>> reference = result_columns(serial.file("result"));
     ASSERT_EQ(reference[0].size(), 20u * 20u * 11u);
     const double speed = largest(velocities(reference));
@@ -185,7 +202,7 @@ void compare_ranks(const char* name, bool free_surface, const std::string& extra
         EXPECT_TRUE(read_file(a.folder + "/ParaView3.vtk") == read_file(b.folder + "/ParaView3.vtk")) << where << ": two plot files differ";
         // Only the first rank writes: one log, the end line at its end.
         EXPECT_EQ(last_line(a.log()), last_line(a.stderr_text.substr(0, a.stderr_text.find('\n')))) << where;
-        expect_meetings(a.log(), ranks, where, steps);
+        expect_meetings(a.log(), ranks, where, steps, extra.find("F 174") != std::string::npos);
     }
 }
 
@@ -227,7 +244,7 @@ TEST(MpiRanks, EachRankHoldsTheMemoryOfItsPartOfTheRiver)
 {
     ZEFRA_HEAVY_CASE();
     CaseFolder folder;
-    const int x = 121, y = 9, z = 6;  // node lines and levels
+    const int x = 121, y = 9;  // node lines (6 levels)
     std::string grid;
     char line[160];
     for (int i = 1; i <= x; ++i)
@@ -280,6 +297,112 @@ TEST(MpiRanks, EachRankHoldsTheMemoryOfItsPartOfTheRiver)
     EXPECT_GT(d.magnitude, 0.5);
     EXPECT_LT(d.largest, 1e-6 * d.magnitude) << "largest velocity difference against one process";
     std::printf("largest velocity difference %.2e m/s of %.3f m/s\n", d.largest, d.magnitude);
+}
+
+// A cyclic channel: each time the flow has converged, the outflow profile
+// of the last rank's last cross-section becomes the inflow of the first
+// rank (F 174 -2, twice before the run ends); or every 7th iteration
+// (F 174 7), before the boundary values of the iteration.  Both take more
+// iterations than the channel without (the profile fed back disturbs the
+// settled flow), on one process and on ranks alike.
+TEST(MpiRanks, CyclicChannelMatchesTheSerialRun)
+{
+    ZEFRA_HEAVY_CASE();
+    CaseFolder folder;
+    const RankRun plain = run_in(folder.path() + "/plain", channel_control(false), 0);
+    const long plain_iterations = converged_at(plain.stderr_text);
+    ASSERT_GT(plain_iterations, 0) << plain.stderr_text;
+    long recycled = 0, fed_back = 0;
+    compare_ranks("cyclic channel", false, "F 174 -2\n", "", 24, &recycled);
+    compare_ranks("cyclic inflow every 7 iterations", false, "F 174 7\n", "", 24, &fed_back);
+    EXPECT_GT(recycled, plain_iterations + 10) << "the converged outflow profile was not fed back";
+    EXPECT_GT(fed_back, plain_iterations) << "the outflow profile was not fed back every 7 iterations";
+}
+
+// Plants whose stems (1000 per m2, 3 cm thick) leave their cells a porosity
+// below the limit of F 133: the pressure of those cells comes from their
+// neighbours in 30 loops of sweeps instead of the correction.  The stand
+// fills the lower half of the depth in cells 8 ... 14 of rows 2 ... 9,
+// across the border of 2 ranks (cells 2 ... 11 | 12 ... 21) and both
+// borders of 3 (2 ... 7 | 8 ... 13 | 14 ... 21).
+std::string plant_stand()
+{
+    std::string text;
+    for (int i = 8; i <= 14; ++i)
+        for (int j = 2; j <= 9; ++j) text += "V " + std::to_string(i) + " " + std::to_string(j) + " 90 95 100.5 101  1000 0.03 1.0 1.33\n";
+    return text;
+}
+
+// The porous cells' pressure does not follow the correction, so their mass
+// defect keeps the correction's residual near 0.2 (on one process too): the
+// runs are compared at the iteration limit, 300, where the flow still
+// changes by about 1e-3 m/s an iteration, against what one process changes
+// in its last 20 iterations.  The ranks share the pressure and the
+// correction's coefficients once more an iteration, for the sweeps of the
+// porous cells every rank runs whole.
+TEST(MpiRanks, PressureOfPorousCellsMatchesTheSerialRun)
+{
+    ZEFRA_HEAVY_CASE();
+    CaseFolder folder;
+    const Files stand = {{"vegdata", plant_stand()}};
+    const std::string limit = "F 115 1\nK 1 300 100000\n";
+    const std::string control = channel_control(false, limit + "F 133 0.5 30\n");
+    const RankRun serial = run_in(folder.path() + "/serial", control, 0, stand);
+    ASSERT_EQ(serial.status, 1) << serial.stderr_text;
+    ASSERT_NE(serial.stderr_text.find("W stopped at the iteration limit 300"), std::string::npos) << serial.stderr_text;
+    const std::vector<std::vector<double>> reference = result_columns(serial.file("result"));
+    ASSERT_EQ(reference[0].size(), 20u * 20u * 11u);
+    const double speed = largest(velocities(reference));
+    // The same plants without the porous pressure: how much it changes.
+    const RankRun plants = run_in(folder.path() + "/plants", channel_control(false, limit), 0, stand);
+    ASSERT_EQ(plants.status, 1) << plants.stderr_text;
+    const std::vector<std::vector<double>> without = result_columns(plants.file("result"));
+    ASSERT_EQ(without[0].size(), reference[0].size());
+    const double porous_effect = largest_difference(velocities(without), velocities(reference));
+    EXPECT_GT(porous_effect, 1e-2 * speed) << "the porous pressure changes nothing";
+    // What the last 20 iterations of one process change in every field.
+    std::string earlier = control;
+    earlier.replace(earlier.find("K 1 300 "), 8, "K 1 280 ");
+    const RankRun before = run_in(folder.path() + "/before", earlier, 0, stand);
+    ASSERT_EQ(before.status, 1) << before.stderr_text;
+    const std::vector<std::vector<double>> drifted = result_columns(before.file("result"));
+    ASSERT_EQ(drifted[0].size(), reference[0].size());
+
+    for (int ranks : {2, 3}) {
+        const std::string where = "porous cells on " + std::to_string(ranks) + " ranks";
+        const RankRun a = run_in(folder.path() + "/a" + std::to_string(ranks), control, ranks, stand);
+        const RankRun b = run_in(folder.path() + "/b" + std::to_string(ranks), control, ranks, stand);
+        ASSERT_EQ(a.status, 1) << where << ": " << a.stderr_text;
+        EXPECT_EQ(zefra_end_lines(a.stderr_text), 1) << where << ": " << a.stderr_text;
+        EXPECT_EQ(a.log().find("Not on MPI ranks yet"), std::string::npos) << where;
+        EXPECT_NE(a.stderr_text.find("W stopped at the iteration limit 300"), std::string::npos) << where << ": " << a.stderr_text;
+        const std::vector<std::vector<double>> c = result_columns(a.file("result"));
+        ASSERT_EQ(c[0].size(), reference[0].size()) << where;
+        // The velocities within a thousandth of the largest speed (the
+        // convergence criterion), the pressure within a thousandth of its
+        // largest; every field closer to one process than one process to
+        // itself 20 iterations before.
+        const double difference = largest_difference(velocities(c), velocities(reference));
+        EXPECT_LT(difference, 1e-3 * speed) << where;
+        EXPECT_LT(largest_difference(c[9], reference[9]), 1e-3 * largest(reference[9])) << where << ": pressure";
+        double closest = 0.0;  // the largest share of the drift
+        int field = 0;
+        for (int n = 0; n < ResultColumns; ++n) {
+            const double drift = largest_difference(drifted[n], reference[n]), apart = largest_difference(c[n], reference[n]);
+            EXPECT_LT(apart, drift) << where << ": " << ColumnNames[n];
+            if (apart / drift > closest) {
+                closest = apart / drift;
+                field = n;
+            }
+        }
+        std::printf("%s: largest velocity difference %.2e m/s of %.3f m/s (the porous pressure itself changes them by %.2e m/s), pressure "
+                    "%.2e Pa of %.0f Pa; at most %.2f of what one process changes in 20 iterations (%s)\n",
+                    where.c_str(), difference, speed, porous_effect, largest_difference(c[9], reference[9]), largest(reference[9]), closest,
+                    ColumnNames[field]);
+        EXPECT_TRUE(a.file("result") == b.file("result")) << where << ": two runs differ";
+        EXPECT_TRUE(a.file("sections.csv") == b.file("sections.csv")) << where << ": two runs differ";
+        expect_meetings(a.log(), ranks, where, 25, true);
+    }
 }
 
 TEST(MpiRanks, BadInputEndsEveryRankWithItsStatus)
@@ -436,7 +559,6 @@ TEST(MpiRanks, WhatRanksCannotRunIsRefused)
         std::string extra, named;
     };
     const std::vector<Refused> cases = {
-        {"F 174 -1\n", "a cyclic channel"},
         {"F 44 1\n", "the depth-averaged solver"},
     };
     int n = 0;

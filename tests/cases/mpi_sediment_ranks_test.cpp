@@ -83,11 +83,12 @@ std::string list(const std::vector<double>& v)
 // iterations (a tenth more at most), the concentrations, bed fractions, bed
 // changes and bed levels agree within the convergence criterion (a
 // thousandth of their largest magnitude), and with `twice` two runs on the
-// same ranks give the same files.
-void compare_trench(int ranks, bool twice)
+// same ranks give the same files.  `extra` data sets go to the end of the
+// example's control.
+void compare_trench(int ranks, bool twice, const std::string& extra = "")
 {
     CaseFolder folder;
-    const std::string control = example_control("trench", {"F 20 ", "P 10 "}, "F 20 4\n");
+    const std::string control = example_control("trench", {"F 20 ", "P 10 "}, "F 20 4\n" + extra);
     make_case(folder.path() + "/serial", "trench", control);
     const RankRun serial = run_on_ranks(folder.path() + "/serial", 0);
     ASSERT_EQ(serial.status, 1) << serial.stderr_text;
@@ -177,6 +178,15 @@ TEST(MpiSedimentRanks, TrenchMorphologyOnThreeRanksMatchesTheSerialRun)
     // Once: three ranks on the two cores of a development machine take
     // longest.
     compare_trench(3, false);
+}
+
+// The sand fed back: every 10th iteration of the sediment the outflow's
+// concentrations become the inflow's (F 174 0 10), read from the last
+// rank's cross-section after the sweeps have shared the field.
+TEST(MpiSedimentRanks, TrenchWithCyclicSedimentMatchesTheSerialRun)
+{
+    ZEFRA_HEAVY_CASE();
+    compare_trench(2, true, "F 174 0 10\n");
 }
 
 // The tracer bend of the examples: its flow computed once and written to

@@ -516,7 +516,6 @@ TEST(MpiTransientRanks, WhatStaysRefusedIsNamed)
     };
     const std::vector<Refused> cases = {
         {"F 44 1\n", "the depth-averaged solver (F 44)"},
-        {"F 174 -1\n", "a cyclic channel (F 174)"},
     };
     int n = 0;
     for (const Refused& c : cases) {
