@@ -432,9 +432,13 @@ void begin_outer_iteration(long last)
     if (own_run()) choose_logged_iteration(last);
     if (FlagPrint == 0)
         for (double& t : otime) t = otime[0];
-    if (TimePrintNo > 0 && own_run() && is_multiple(Iter, PrintIterTime) && !append_timeo_line()) {
-        set_status(mc_message, "cannot open file 'timeo' ");
-        end_run(-3);
+    if (TimePrintNo > 0 && own_run() && is_multiple(Iter, PrintIterTime)) {
+        // The cells of the line may lie on any rank.
+        const WholeArrays whole;
+        if (!append_timeo_line()) {
+            set_status(mc_message, "cannot open file 'timeo' ");
+            end_run(-3);
+        }
     }
     // The section table of a transient run: a block at the same steps.
     if (transient() && own_run() && Iter > 1 && is_multiple(Iter - 1, PrintIterTime)) write_section_table(true);

@@ -123,7 +123,10 @@ bool inverse_central_coefficient(PlaneRange planes)
     if (on_ranks() && (planes.first != 2 || planes.last != xnumber)) {
         for (double b : gathered({static_cast<double>(bad)}))
             if (b >= 0.0 && (bad < 0 || static_cast<long>(b) < bad)) bad = static_cast<long>(b);
-        if (bad >= 0) share_planes(wap);
+        if (bad >= 0) {
+            make_arrays_whole();  // the message's hint reads the cell's column
+            share_planes(wap);
+        }
     }
     if (bad < 0) return true;
     const int i = static_cast<int>(bad / (ny * nz)), j = static_cast<int>(bad / nz % ny), k = static_cast<int>(bad % nz);
