@@ -585,7 +585,14 @@ void start_surface(bool levels_only)
         metric();
     }
     copy_end_levels();
-    if (levels_only) return;
+    // The flow kept over the levels laid again takes the boundary values
+    // and face fluxes of the new grid before its next iteration, as after a
+    // surface move: the fluxes of the old grid would leave the first
+    // iteration out of balance.
+    if (levels_only) {
+        FlagGridChange = 1;
+        return;
+    }
 
     log.print("After calling gridchange/metric\n");
     average_onto_cells(log, 0.0, false);

@@ -69,5 +69,33 @@ TEST(ChannelCase, LetterVBeforeWComputesTheFlow)
     EXPECT_NE(test::read_file("zefra.stderr").find("zefra: W "), std::string::npos) << test::read_file("zefra.stderr");
 }
 
+// Letter V after a bed change, then W: the levels are laid again over the
+// new bed and the flow kept takes the boundary values and face fluxes of
+// that grid before its first iteration.  With the fluxes of the old grid
+// the first iteration of the trench's W after B V was out of balance by
+// 0.4 % (11,564 kg/s in, 11,514 out) and every such W stopped with "error
+// in continuity".
+TEST(ChannelCase, LetterVAfterABedChangeKeepsTheFlowInBalance)
+{
+    test::CaseFolder folder;
+    for (const char* name : {"control", "koordina"})
+        std::filesystem::copy_file(std::string(ZEFRA_SOURCE_DIR) + "/examples/trench/" + name, name);
+    std::string control = test::read_file("control");
+    const std::size_t letters = control.find("F 2 WISB");
+    ASSERT_NE(letters, std::string::npos);
+    control.replace(letters, 8, "F 2 WISBVW");
+    test::write_file("control", control);
+    EXPECT_EQ(test::run_executable(), 1);
+    const std::string end = test::read_file("zefra.stderr");
+    EXPECT_EQ(end.find("error in continuity"), std::string::npos) << end;
+    EXPECT_EQ(test::log_text().find("Error in continuity"), std::string::npos);
+    // Every flow after the levels were laid again converges: the first in
+    // some 50 to 70 iterations, the second at once.
+    int flows = 0;
+    for (std::size_t at = end.find("W converged at iteration "); at != std::string::npos; at = end.find("W converged at iteration ", at + 1)) ++flows;
+    EXPECT_GE(flows, 3) << end;
+    EXPECT_EQ(end.find("W stopped"), std::string::npos) << end;
+}
+
 }  // namespace
 }  // namespace zefra
