@@ -48,7 +48,7 @@ Ranks& ranks()
 // collective of the computation (it met an error alone, writing a file).
 // They themselves wait for it as long as it takes (it may be writing the
 // results).
-constexpr double EndWaitSeconds = 10.0;
+[[maybe_unused]] constexpr double EndWaitSeconds = 10.0;
 
 // Memory resident in this process, MB (0 where /proc does not say).
 double resident_megabytes()
