@@ -1,7 +1,6 @@
 #include "engine/driver/rank_support.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "engine/common/arith.h"
 #include "engine/common/boogie.h"
@@ -25,10 +24,10 @@ namespace {
 constexpr int PlanesPerRank = 2 * GhostPlanes;
 
 // The letters that compute or read something (any other letter of F 2 does
-// nothing), less W, M, A, I, S, B, Q, R and V.
+// nothing), less W, M, A, I, S, B, Q, R, V and X: the depth-averaged flow.
 bool letter_not_on_ranks(char letter)
 {
-    return letter != 0 && std::strchr("DX", letter) != nullptr;
+    return letter == 'D';
 }
 
 }  // namespace
@@ -39,7 +38,7 @@ std::string not_on_ranks()
     char text[240];
     for (int n = 0; n < RunLettersExecuted; ++n)
         if (letter_not_on_ranks(run[n])) {
-            std::snprintf(text, sizeof text, "run letter %c (only W, M, A, I, S, B, Q, R and V run on ranks)", run[n]);
+            std::snprintf(text, sizeof text, "run letter %c (only W, M, A, I, S, B, Q, R, V and X run on ranks)", run[n]);
             return text;
         }
     if (flow_layers().column()) return "the depth-averaged solver (F 44)";

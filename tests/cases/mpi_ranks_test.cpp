@@ -405,6 +405,41 @@ TEST(MpiRanks, PressureOfPorousCellsMatchesTheSerialRun)
     }
 }
 
+// Letter X reads the grid a free-surface run left (xcyc, koosurf): every
+// rank takes the same files from the first and lays the same grid, and the
+// flow on it converges on 2 ranks as on one process.
+TEST(MpiRanks, GridReadByLetterXGivesTheFlowOfOneProcess)
+{
+    ZEFRA_HEAVY_CASE();
+    CaseFolder folder;
+    const RankRun surface = run_in(folder.path() + "/surface", channel_control(true, "F 36 2\n"), 0);
+    ASSERT_EQ(surface.status, 1) << surface.stderr_text;
+    std::string control = channel_control(false);
+    control.replace(control.find("F 2 W\n"), 6, "F 2 XW\n");
+    std::vector<std::vector<std::vector<double>>> results;
+    long serial_iterations = 0;
+    for (int ranks : {0, 2}) {
+        const std::string at = folder.path() + "/x" + std::to_string(ranks);
+        fs::create_directory(at);
+        for (const char* name : {"xcyc", "koosurf"}) fs::copy_file(surface.folder + "/" + name, at + "/" + name);
+        const RankRun run = run_in(at, control, ranks);
+        ASSERT_EQ(run.status, 1) << run.stderr_text;
+        EXPECT_NE(run.stderr_text.find("X read the grid from xcyc/koosurf"), std::string::npos) << run.stderr_text;
+        const long iterations = converged_at(run.stderr_text);
+        ASSERT_GT(iterations, 0) << run.stderr_text;
+        if (ranks == 0) serial_iterations = iterations;
+        EXPECT_LE(iterations, serial_iterations + serial_iterations / 10);
+        results.push_back(numeric_records(run.file("result"), "G "));
+    }
+    // The grid read moved the levels: the flow differs from the lid's.
+    const RankRun lid = run_in(folder.path() + "/lid", channel_control(false), 0);
+    const Difference moved = compare_records(results[0], numeric_records(lid.file("result"), "G "), 3, 6);
+    EXPECT_GT(moved.largest, 1e-3);
+    const Difference d = compare_records(results[0], results[1], 3, 6);
+    EXPECT_LT(d.largest, 1e-6 * d.magnitude) << "largest velocity difference against one process";
+    std::printf("letter X on 2 ranks: %.2e m/s of %.3f m/s (the grid read changes the flow by %.3f m/s)\n", d.largest, d.magnitude, moved.largest);
+}
+
 TEST(MpiRanks, BadInputEndsEveryRankWithItsStatus)
 {
     CaseFolder folder;

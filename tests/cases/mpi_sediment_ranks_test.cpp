@@ -309,7 +309,6 @@ TEST(MpiSedimentRanks, WhatRanksCannotRunIsStillRefused)
     };
     const std::vector<Refused> cases = {
         {"F 2 WD\n", "run letter D"},
-        {"F 2 XW\n", "run letter X"},
     };
     int n = 0;
     for (const Refused& c : cases) {
