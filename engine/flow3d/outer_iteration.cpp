@@ -311,9 +311,11 @@ void follow_the_flow(const FlowForm& form, double res_max)
 {
     if (form.surface_pressure) form.surface_pressure();
     if (is_multiple(Iter, IterSurface) && res_max < ConvSurface && FlagTFS == 0 && FlagRoof == 1) {
-        // The surface moves by the pressure along the whole river.
-        const WholeArrays whole;
+        // The surface moves by the pressure along the whole river; the grid
+        // it makes is laid over the whole river at the next iteration.
+        WholeArrays whole;
         form.move_surface();
+        if (FlagGridChange == 1) whole.keep();
     }
     if (form.bed_shear) form.bed_shear();
 }

@@ -210,7 +210,7 @@ WholeArrays::WholeArrays()
 
 WholeArrays::~WholeArrays()
 {
-    if (own_planes_only()) release_other_planes();
+    if (give_back_ && own_planes_only()) release_other_planes();
 }
 
 OwnPlanesOnly::~OwnPlanesOnly()

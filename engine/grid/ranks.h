@@ -107,12 +107,19 @@ void make_arrays_whole();
 // step that needs the whole river: the files, a surface move); at its end,
 // while the ranks keep their own planes, the memory of the other planes
 // goes back to the system again.
+// After keep() the other planes stay at the end (a step that follows soon
+// needs the whole arrays again: the grid a surface move made), and their
+// pages are not taken afresh by the next gathering.
 class WholeArrays {
 public:
     WholeArrays();
     ~WholeArrays();
+    void keep() { give_back_ = false; }
     WholeArrays(const WholeArrays&) = delete;
     WholeArrays& operator=(const WholeArrays&) = delete;
+
+private:
+    bool give_back_ = true;
 };
 
 // The planes 0 ... extent-1 of an array indexed by the cell planes that this
