@@ -50,7 +50,8 @@ double centre_height_from_bed(int i, int j, int k)
 void density_current()
 {
     const int y = ynumber;
-    for (int i = all_planes().first; i <= all_planes().last; ++i)
+    const PlaneRange cells = all_planes();  // the planes this rank computes
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= y; ++j)
             for (int k = 2; k <= znumber; ++k) {
                 double h;
@@ -66,9 +67,10 @@ void density_current()
 
 void volume_sources(const CField3& phi)
 {
+    const PlaneRange cells = all_planes();  // the planes this rank computes
     for (int n = 1; n <= VolSourceNo; ++n) {
         const VolSourceRecord& r = VolSource[n];
-        for (int i = std::max(r.i1, all_planes().first); i <= std::min(r.i2, all_planes().last); ++i)
+        for (int i = std::max(r.i1, cells.first); i <= std::min(r.i2, cells.last); ++i)
             for (int j = r.j1; j <= r.j2; ++j)
                 for (int k = r.k1; k <= r.k2; ++k) {
                     const double c = m_dist_z[i][j][k] * WaterDensity * std::fabs(phi[i][j][k]) * r.value1;
@@ -82,7 +84,8 @@ void volume_sources(const CField3& phi)
 void water_weight()
 {
     const int z = znumber;
-    for (int i = all_planes().first; i <= all_planes().last; ++i)
+    const PlaneRange cells = all_planes();  // the planes this rank computes
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= ynumber; ++j)
             for (int k = 2; k <= z; ++k) {
                 const double a = m_armap[i][j];
@@ -123,14 +126,16 @@ void wind()
     }
     const double force = direction * 0.0012 * wind_coefficient(speed);
     const int z = znumber;
-    for (int i = all_planes().first; i <= all_planes().last; ++i)
+    const PlaneRange cells = all_planes();  // the planes this rank computes
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= ynumber; ++j)
             if (OBlok[i][j][z] != 0) source[i][j][z] += force * m_armap[i][j];
 }
 
 void coriolis()
 {
-    for (int i = all_planes().first; i <= all_planes().last; ++i)
+    const PlaneRange cells = all_planes();  // the planes this rank computes
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= ynumber; ++j)
             for (int k = 2; k <= znumber; ++k) {
                 const double v = cell_volume(i, j, k);
@@ -143,7 +148,8 @@ void coriolis()
 // are damped with the fifth power of their wet share.
 void minimum_depth_damping(const CField3& phi, const CField3& old)
 {
-    for (int i = all_planes().first; i <= all_planes().last; ++i)
+    const PlaneRange cells = all_planes();  // the planes this rank computes
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             const double original = corner_mean(i, j, [](int a, int b) { return zval[a][b][0]; });
             const double bed = corner_mean(i, j, [](int a, int b) { return zval[a][b][1]; });
@@ -167,7 +173,8 @@ void surface_motion_force()
 {
     if (!zvel_old || !TopMassDefect || !TopMassDefect_old) return;  // not stepping in time, or no pressure correction of F 36 1 yet
     const int z = znumber;
-    for (int i = all_planes().first; i <= all_planes().last; ++i)
+    const PlaneRange cells = all_planes();  // the planes this rank computes
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             if (OBlok[i][j][z] == 0) continue;
             double depth = 0.0;
@@ -184,7 +191,8 @@ void surface_motion_force()
 void roughness_layer_friction(const CField3& phi)
 {
     const double p = ParamScotti;
-    for (int i = all_planes().first; i <= all_planes().last; ++i)
+    const PlaneRange cells = all_planes();  // the planes this rank computes
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             if (OBlok[i][j][znumber] == 0) continue;
             const double ks = Xks[i][j];
@@ -217,7 +225,8 @@ void roughness_layer_friction(const CField3& phi)
 void steep_slope_resistance()
 {
     const int c = Equation - 1, z = znumber;
-    for (int i = all_planes().first; i <= all_planes().last; ++i)
+    const PlaneRange cells = all_planes();  // the planes this rank computes
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             double depth = 0.0, squares = 0.0;
             for (int k = 2; k <= z; ++k) {
@@ -263,7 +272,8 @@ void steep_slope_resistance()
 template <class Apply>
 void in_roughness_layer(Apply apply)
 {
-    for (int i = all_planes().first; i <= all_planes().last; ++i)
+    const PlaneRange cells = all_planes();  // the planes this rank computes
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             if (OBlok[i][j][znumber] == 0) continue;
             const double ks = Xks[i][j];
@@ -320,10 +330,12 @@ void momentum_source_terms(const CField3& phi, const CField3& old, const CField3
     if (FlagDragDLL > 0) extra_sourceDLL();
     if (FlagTFS == 1 && Equation == 3 && TFSforcesource > 1e-20 && transient()) surface_motion_force();
     if (FlagScotti >= 10 && FlagScotti <= 13) roughness_layer_friction(phi);
-    if (damped_model())
-        for (int i = all_planes().first; i <= all_planes().last; ++i)
+    if (damped_model()) {
+        const PlaneRange cells = all_planes();  // the planes this rank computes
+        for (int i = cells.first; i <= cells.last; ++i)
             for (int j = 2; j <= ynumber; ++j)
                 if (OBlok[i][j][2] != 0) wap[i][j][2] += 0.001 / (m_dist_z[i][j][2] + 1e-20) * m_armap[i][j];
+    }
     if (FlagSuperCritical > 0 && Equation != 3) steep_slope_resistance();
 }
 
@@ -356,7 +368,8 @@ void damp_central_coefficient(int mode)
     if (mode != 8) return;
     // Mode 8: cells of the roughness layer that run faster than the damped
     // profile below the layer get a larger central coefficient.
-    for (int i = all_planes().first; i <= all_planes().last; ++i)
+    const PlaneRange cells = all_planes();  // the planes this rank computes
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             if (OBlok[i][j][znumber] == 0) continue;
             const double ks = Xks[i][j];

@@ -82,7 +82,8 @@ double shear_velocity(double k)
 // cell's half height below it.
 void layer_under_moving_bed()
 {
-    for (int i = all_planes().first; i <= all_planes().last; ++i)
+    const PlaneRange cells = all_planes();  // the planes this rank computes
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             const double top = corner_mean(i, j, [](int a, int b) { return zval[a][b][0]; }), h = blevel[i][j];
             set_porous_layer(i, j, {top - 3.0 * h, top - 2.0 * h, top - h, top}, {MinPorosity, RoughPoros1, RoughPoros2, 1.0});
@@ -145,7 +146,8 @@ void layer_cells_downwards(int i, int j, Cell cell)
 void porous_momentum()
 {
     const Field3& phi = velocity_of(Equation);
-    for (int i = all_planes().first; i <= all_planes().last; ++i)
+    const PlaneRange cells = all_planes();  // the planes this rank computes
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= ynumber; ++j)
             layer_cells_downwards(i, j, [&](int k, bool first) {
                 // Log-law friction on the top face of the layer.
@@ -167,7 +169,8 @@ void porous_momentum()
 
 void porous_k()
 {
-    for (int i = all_planes().first; i <= all_planes().last; ++i)
+    const PlaneRange cells = all_planes();  // the planes this rank computes
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= ynumber; ++j)
             layer_cells_downwards(i, j, [&](int k, bool first) {
                 if (first) {
@@ -188,7 +191,8 @@ void porous_k()
 // from the bed up to the top of the layer (and never past the top cell).
 void porous_epsilon()
 {
-    for (int i = all_planes().first; i <= all_planes().last; ++i)
+    const PlaneRange cells = all_planes();  // the planes this rank computes
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= ynumber; ++j)
             for (int k = 2; k <= znumber && cell_top(i, j, k) <= LevPorosBed[i][j][3]; ++k) {
                 const double kk = std::max(kinen[i][j][k], SmallK);
@@ -216,7 +220,8 @@ double plant_value(const PlantColumn& c, const double (&value)[4], double z)
 // its solid share scaled by that part's share of its height.
 void spread_plants()
 {
-    for (int i = all_planes().first; i <= all_planes().last; ++i)
+    const PlaneRange cells = all_planes();  // the planes this rank computes
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             const PlantColumn& c = plant_column(i, j);
             for (int k = 2; k <= znumber; ++k) {
@@ -251,7 +256,8 @@ double stem_drag_factor(int i, int j, int k)
 template <class Body>
 void plant_cells(Body body)
 {
-    for (int i = all_planes().first; i <= all_planes().last; ++i)
+    const PlaneRange cells = all_planes();  // the planes this rank computes
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= ynumber; ++j)
             for (int k = 2; k <= znumber; ++k)
                 if (StemNumber[i][j][k] > 0.0) body(i, j, k);

@@ -86,7 +86,8 @@ double plan_derivative(int e, double first, PlanVector r1, double second, PlanVe
 void vertical_terms()
 {
     const int x = xnumber, y = ynumber, z = znumber;
-    for (int i = all_planes().first; i <= all_planes().last; ++i)
+    const PlaneRange cells = all_planes();  // the planes this rank computes
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= y; ++j)
             for (int k = 2; k <= z; ++k) {
                 // I-face to (i+1, j, k).
@@ -120,7 +121,8 @@ void vertical_terms()
 void horizontal_terms(int e)
 {
     const int x = xnumber, y = ynumber, z = znumber;
-    for (int i = all_planes().first; i <= all_planes().last; ++i)
+    const PlaneRange cells = all_planes();  // the planes this rank computes
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= y; ++j) {
             const PlanVector c = centre(i, j), east = centre(i + 1, j), west = centre(i - 1, j), north = centre(i, j + 1), south = centre(i, j - 1);
             for (int k = 2; k <= z; ++k) {
