@@ -5,17 +5,19 @@
 //   i =   2 ... w+1 | w+2 ... 2w+1 | ... | (n-1)w+2 ... xnumber
 //         rank 0      rank 1               rank n-1 (takes the rest)
 //
-// with w = (xnumber - 1) / n.  Every rank holds the whole arrays: a kernel
-// computes the rank's planes (and the ghost planes beside them, so that the
-// faces it owns see correct couplings), and the planes are then shared so
-// that every rank holds the same state again.  The point sweeps run on the
+// with w = (xnumber - 1) / n.  A kernel computes the rank's planes (and the
+// ghost planes beside them, so that the faces it owns see correct
+// couplings).  With whole arrays the planes are then shared so that every
+// rank holds the same state again; a steady 3D flow instead keeps each rank
+// to its own planes and those beside them (OwnPlanesOnly below).  The point sweeps run on the
 // rank's own planes and exchange the ghost planes after each pass.  Sums over
 // ranks are taken in rank order, so that a result does not depend on timing.
 //
 // Without ZEFRA_MPI (the default build) there is one rank: every call is a
 // no-op or returns the serial answer.  No MPI call may be made inside an
 // OpenMP region.
-// Reads xnumber and MBNo; writes the arrays it is handed.
+// Reads xnumber and MBNo; writes the arrays it is handed, and every field
+// array of the pool when it makes them whole or gives planes back.
 #pragma once
 
 #include <cstdio>
@@ -106,10 +108,9 @@ void make_arrays_whole();
 // For the life of the object the field arrays are whole on every rank (a
 // step that needs the whole river: the files, a surface move); at its end,
 // while the ranks keep their own planes, the memory of the other planes
-// goes back to the system again.
-// After keep() the other planes stay at the end (a step that follows soon
-// needs the whole arrays again: the grid a surface move made), and their
-// pages are not taken afresh by the next gathering.
+// goes back to the system again, unless keep() was called (a step that
+// follows soon needs the whole arrays again: the grid a surface move made,
+// whose gathering then finds the pages still there).
 class WholeArrays {
 public:
     WholeArrays();
