@@ -244,7 +244,7 @@ TEST(MpiRanks, EachRankHoldsTheMemoryOfItsPartOfTheRiver)
 {
     ZEFRA_HEAVY_CASE();
     CaseFolder folder;
-    const int x = 121, y = 9;  // node lines (6 levels)
+    const int x = 121, y = 17;  // node lines (6 levels)
     std::string grid;
     char line[160];
     for (int i = 1; i <= x; ++i)
@@ -252,7 +252,7 @@ TEST(MpiRanks, EachRankHoldsTheMemoryOfItsPartOfTheRiver)
             std::snprintf(line, sizeof line, "%d %d %.3f %.3f %.6f\n", i, j, 2.0 * (i - 1), 1.0 * (j - 1), 10.0 - 0.0005 * 2.0 * (i - 1));
             grid += line;
         }
-    const std::string control = "G 1 121 9 6 1\nG 3 0 20 40 60 80 100\nW 1 35 8.0 11.88\nF 2 W\nK 1 3000 100000\nK 5 0 0 0 1 0 0\n"
+    const std::string control = "G 1 121 17 6 1\nG 3 0 20 40 60 80 100\nW 1 35 16.0 11.88\nF 2 W\nK 1 3000 100000\nK 5 0 0 0 1 0 0\n"
                                 "F 48 0\n";
     std::vector<std::vector<std::vector<double>>> results;
     long serial_iterations = 0;
@@ -282,8 +282,8 @@ TEST(MpiRanks, EachRankHoldsTheMemoryOfItsPartOfTheRiver)
         // 48 of the 124 planes of an array for the middle rank, 46 (with the
         // inflow planes) and 47 (with the outflow planes) for the others:
         // 0.39 of the whole.  The arrays of the plan (one plane index) and
-        // the smallest blocks stay whole, and a memory page holds 6 planes of
-        // this narrow channel: 0.44 to 0.48 measured, against the whole on
+        // the smallest blocks stay whole, and a memory page holds 3 planes of
+        // this narrow channel: 0.39 to 0.44 measured, against the whole on
         // every rank before.
         for (double h : held) {
             EXPECT_LT(h, 0.5 * total) << "of " << total << " MB";
