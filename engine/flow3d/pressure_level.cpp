@@ -54,10 +54,8 @@ void fix_pressure_level()
     }
     if (cells == 0.0) return;
     const double shift = sum / cells;
-    const PlaneRange held = held_planes(Pres.extent(0));
-    const std::size_t plane = Pres.size() / static_cast<std::size_t>(Pres.extent(0));
-    double* p = Pres.data();
-    for (std::size_t n = held.first * plane; n < (held.last + 1) * plane; ++n) p[n] -= shift;
+    const HeldValues held = held_values(Pres);
+    for (double* p = held.first; p < held.last; ++p) *p -= shift;
 }
 
 }  // namespace zefra

@@ -204,10 +204,8 @@ void turbulence_equation(int e, int scheme)
     solve_flow_equation(eq, e);
     const double floor = e == 5 ? 1e-12 : 1e-14;
     if (e == 6 || sou[5] > 0) {
-        const PlaneRange held = held_planes(phi.extent(0));
-        const std::size_t plane = phi.size() / static_cast<std::size_t>(phi.extent(0));
-        double* p = phi.data();
-        for (std::size_t n = held.first * plane; n < (held.last + 1) * plane; ++n) p[n] = std::max(p[n], floor);
+        const HeldValues held = held_values(phi);
+        for (double* p = held.first; p < held.last; ++p) *p = std::max(*p, floor);
     }
     debug_dump(phi, e, eq.layers);
 }

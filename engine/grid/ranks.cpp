@@ -156,9 +156,16 @@ PlaneRange held_planes(int extent)
 void fill_held_planes(const Field3& a, double value)
 {
     if (!a) return;
+    const HeldValues v = held_values(a);
+    std::fill(v.first, v.last, value);
+}
+
+HeldValues held_values(const Field3& a)
+{
+    if (!a) return {nullptr, nullptr};
     const PlaneRange held = held_planes(a.extent(0));
     const std::size_t plane = a.size() / static_cast<std::size_t>(a.extent(0));
-    std::fill(a.data() + held.first * plane, a.data() + (held.last + 1) * plane, value);
+    return {a.data() + held.first * plane, a.data() + (held.last + 1) * plane};
 }
 
 PlaneRange held_of(int first, int last)

@@ -129,8 +129,14 @@ private:
 // first rank also the planes below, the last those above.
 PlaneRange held_planes(int extent);
 
-// Sets every element of the planes this rank holds of `a` (the whole array
-// with whole arrays) to `value`.
+// The elements of the planes this rank holds of `a` (the whole array with
+// whole arrays), one run in memory: first ... last - 1.
+struct HeldValues {
+    double *first, *last;
+};
+HeldValues held_values(const Field3& a);
+
+// Sets every element of the planes this rank holds of `a` to `value`.
 void fill_held_planes(const Field3& a, double value);
 
 // The planes first ... last that this rank holds (all of them with whole
