@@ -369,6 +369,7 @@ Next inner_iteration(const FlowForm& form, const Field3& pcorr, bool series_boun
     set_status(mc_program, form.program);
     time_stamp(1);
     if (FlagGridChange == 1) new_grid(form);
+    if (RelaxRamp > 0 && !transient() && own_run()) relaxation_for_iteration(Iter - SolveFirstIteration + 1);
     if (FlagFlowParamChange == 1) {
         FlagFlowParamChange = 0;
         if (form.parameters_changed) form.parameters_changed();

@@ -497,6 +497,15 @@ std::vector<Entry> k_p_w_entries()
          per_equation("block correction", "", zeros, "<= 10"), "Input error for K 5 in control", "K 5 0 0 0 1 0 0", {}},
         {'K', 6, "Convection scheme of the six equations: 0 power law, 1 second-order upwind, 2 central, 3 QUICK.",
          per_equation("scheme", "", zeros, "<= 20"), "Input error for K 6 in control", "K 6 0 0 0 0 0 0", {}},
+        {'K', 7,
+         "How k and epsilon meet in an outer iteration, and how a steady run starts. S: epsilon is assembled with the k just "
+         "solved; J: both from the flow the iteration started with. In turn (S), k and epsilon relaxed above 0.8 swing between "
+         "two states and never converge; joined (J) they take 0.95. The iterations: the relaxation of a steady run rises over "
+         "them from 0.8 (0.2 for the pressure, or K 3's factor where lower) to the factors of K 3, so that high factors outlive "
+         "the rough first iterations. K 7 J 30 with K 3 0.95 0.95 0.95 0.1 0.95 0.95 converges long reaches of cells far longer "
+         "than high in about a third of the iterations; bends, branches and dry banks gain nothing from it.",
+         {letter("coupling (S in turn, J joined)", "S", "S or J"), whole("iterations of the rise", "", "0", ">= 0")},
+         "Input error for K 7 in control", "K 7 J 30", {}},
         {'K', 8, "A switch of the continuity check." KEPT, {letter("switch", "N", "")}, "", "K 8 N", {}},
         {'K', 9, "Pressure coupling: Y the SIMPLE method, any other letter SIMPLEC.", {letter("SIMPLE", "Y", "")}, "", "K 9 Y", {}},
         {'K', 10,

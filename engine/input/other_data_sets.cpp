@@ -80,6 +80,11 @@ const NumberEntry k_data_sets[] = {
     {4, [](S& s) { read_six(s, sweeps, -1e300, 20, "Input error for K 4 in control"); }},
     {5, [](S& s) { read_six(s, blockcorr, -1e300, 10, "Input error for K 5 in control"); }},
     {6, [](S& s) { read_six(s, sou, -1e300, 20, "Input error for K 6 in control"); }},
+    {7, [](S& s) {
+         if (!s.read(TurbulenceCoupling) || (TurbulenceCoupling != 'S' && TurbulenceCoupling != 'J')) input_error("Input error for K 7 in control");
+         if (s.scan("%ld", &RelaxRamp) != 1) RelaxRamp = 0;
+         if (RelaxRamp < 0) input_error("Input error for K 7 in control");
+     }},
     {8, [](S& s) { s.read(conti); }},
     {9, [](S& s) { s.read(simple); }},
     {10, [](S& s) { s.read(lcray); }},

@@ -415,14 +415,19 @@ void openings_on_walls(Boogie& log)
     }
 }
 
-// Relaxation factors, each only strictly inside its bounds.
-void relaxation_factors(Boogie& log)
+// Relaxation factors of K 3, each only strictly inside its bounds.
+void set_relaxation_factors()
 {
     auto within = [](double value, double low, double high) { return value > low && value < high ? value : low; };
     relaxVelocity = within(relax[1], 0.001, 2.0);
     relaxPressure = within(relax[4], 0.001, 2.0);
     relaxK = within(relax[5], 0.01, 2.0);
     relaxEpsilon = within(relax[6], 0.01, 2.0);
+}
+
+void relaxation_factors(Boogie& log)
+{
+    set_relaxation_factors();
     if (!FlagPrint) log.print("Relaxation: %lf %lf %lf %lf\n", relaxVelocity, relaxPressure, relaxK, relaxEpsilon);
 }
 
@@ -497,6 +502,19 @@ void depth_average_flow()
     for (Field3* a : {&xvel, &yvel, &Pres, &kinen, &epsilon}) column(*a, false);
     // A column's flux is what passes through its whole depth.
     for (Field3* a : {&flow1, &flow2, &flow3}) column(*a, true);
+}
+
+void relaxation_for_iteration(long n)
+{
+    set_relaxation_factors();
+    if (n > RelaxRamp) return;
+    // The factors the rise starts from: those that converge rivers safely.
+    const double share = static_cast<double>(n - 1) / static_cast<double>(RelaxRamp);
+    auto rise = [share](double& factor, double start) { factor = std::min(start, factor) + share * (factor - std::min(start, factor)); };
+    rise(relaxVelocity, 0.8);
+    rise(relaxPressure, 0.2);
+    rise(relaxK, 0.8);
+    rise(relaxEpsilon, 0.8);
 }
 
 void startup()

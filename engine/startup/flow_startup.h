@@ -9,6 +9,13 @@ namespace zefra {
 
 void startup();
 
+// The relaxation factors of outer iteration n (1 the first) of a steady
+// solve: those of K 3; while K 7 asks the relaxation to rise over its first
+// iterations, a share of the way from 0.8 (0.2 for the pressure, or K 3's
+// factor where lower) to them.  Writes relaxVelocity, relaxPressure, relaxK
+// and relaxEpsilon.
+void relaxation_for_iteration(long n);
+
 // Level 0 of the flow fields from the water cells above it: xvel, yvel, Pres,
 // kinen and epsilon their mean over k = 2 ... znumber, the face fluxes
 // flow1, flow2, flow3 their sum (the flux through the whole column).

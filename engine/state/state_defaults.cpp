@@ -102,6 +102,8 @@ void default_flow_settings()
     simple = 'Y';
     conti = 'N';
     lcray = 'Y';
+    TurbulenceCoupling = 'S';
+    RelaxRamp = 0;
     FlagUnderflow = 0;
     FlagNormSet = 0;
     NormK = NormEps = 1e-4;

@@ -26,6 +26,12 @@ inline int GaussIter = 10;                  // F 59
 inline char simple = 'Y';                   // K 9: SIMPLE ('Y') or SIMPLEC
 inline char conti = 'N';                    // K 8
 inline char lcray = 'Y';                    // K 10: point Gauss-Seidel ('Y') or line TDMA
+// K 7: how k and epsilon meet in an outer iteration: 'S' epsilon is
+// assembled with the k just solved, 'J' both from the state the iteration
+// started with.  Then the iterations over which the relaxation of a steady
+// run rises from 0.8 (0.2 for the pressure) to the factors of K 3.
+inline char TurbulenceCoupling = 'S';
+inline long RelaxRamp = 0;
 inline int FlagUnderflow = 0;               // F 43
 inline int FlagNormSet = 0;                 // F 200
 inline double NormK = 1e-4;
