@@ -157,7 +157,10 @@ void final_results(const FlowForm& form, bool converged)
 // outer iterations back, and k and epsilon at 0.8 take a straight reach of
 // 96,000 cells from 630 iterations to 471.  Momentum at 0.9 would halve that
 // again there, but comes apart on banks steeper than 1:2 over dry shelves,
-// so it is not what the engine advises.
+// so it is not what the engine advises on its own; with k and epsilon
+// joined (K 7 J) and rising to it over the first iterations it converges that
+// reach in 136 iterations, and the engine says so to a run at 0.8 that takes
+// long.
 constexpr long SlowIterations = 1000;
 constexpr long SlowSurfaceIterations = 500;
 constexpr long SlowRelaxationIterations = 400;
@@ -181,6 +184,15 @@ void advise_on_slow_convergence(const FlowForm& form, long iterations)
         account_warning("%s took %ld iterations; k and epsilon relaxed at 0.8 (K 3 0.8 0.8 0.8 %g 0.8 0.8) converge rivers with thin cells "
                         "in fewer",
                         form.name(), iterations, relax[4]);
+    }
+    // Already at 0.8: k and epsilon joined take the relaxation higher.
+    const bool advised_relaxation = relax[5] >= 0.8 - 1e-9 && relax[6] >= 0.8 - 1e-9 && relax[1] >= 0.8 - 1e-9;
+    if (iterations > SlowRelaxationIterations && TurbulenceModel == 0 && advised_relaxation && TurbulenceCoupling != 'J') {
+        log_append("k and epsilon joined, with the relaxation rising to 0.95 over the first 30 iterations, converge long reaches with thin "
+                   "cells in about a third of the iterations: K 7 J 30 and K 3 0.95 0.95 0.95 0.1 0.95 0.95\n");
+        account_warning("%s took %ld iterations; k and epsilon joined, the relaxation rising to 0.95 (K 7 J 30, K 3 0.95 0.95 0.95 0.1 0.95 "
+                        "0.95), converge long reaches with thin cells in about a third",
+                        form.name(), iterations);
     }
     const bool surface_moves = FlagRoof == 1 && FlagTFS == 0 && IterSurface > 0 && IterSurface < iterations;
     if (iterations > SlowSurfaceIterations && surface_moves && ConvSurface <= 0.01) {

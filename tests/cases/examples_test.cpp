@@ -279,6 +279,41 @@ TEST(Examples, RiverWithDryBanksConvergesWithItsFreeSurface)
 }
 
 
+// The river with dry banks at the relaxation that converges long reaches
+// fastest (0.95, k and epsilon joined): from the first iteration on it comes
+// apart; rising to it over the first 30 iterations it converges to the
+// surface of its README.
+TEST(Examples, RiverWithDryBanksTakesHighRelaxationWhenItRises)
+{
+    ZEFRA_HEAVY_CASE();
+    test::CaseFolder folder;
+    const std::string source = std::string(ZEFRA_SOURCE_DIR) + "/examples/meander_banks/";
+    std::filesystem::copy_file(source + "koordina", "koordina");
+    const std::string control = test::read_file(source + "control") + "K 3 0.95 0.95 0.95 0.1 0.95 0.95\n";
+    test::write_file("control", control + "K 7 J\n");
+    EXPECT_EQ(test::run_executable("", nullptr), 1);
+    long iterations = 0;
+    ASSERT_EQ(std::sscanf(test::last_stderr_line().c_str(), "zefra: W diverged at iteration %ld", &iterations), 1) << test::last_stderr_line();
+    EXPECT_LT(iterations, 30);
+
+    test::write_file("control", control + "K 7 J 30\n");
+    EXPECT_EQ(test::run_executable("", nullptr), 1);
+    ASSERT_EQ(std::sscanf(test::last_stderr_line().c_str(), "zefra: W converged at iteration %ld", &iterations), 1) << test::last_stderr_line();
+    EXPECT_LE(iterations, 250);
+    std::istringstream table(test::read_file("sections.csv"));
+    std::string row;
+    std::getline(table, row);
+    double first = 0.0, last = 0.0;
+    while (std::getline(table, row)) {
+        double time, x, q, low, mean;
+        int i;
+        ASSERT_EQ(std::sscanf(row.c_str(), "%lf,%d,%lf,%lf,%lf,%lf", &time, &i, &x, &q, &low, &mean), 6) << row;
+        if (i == 1) first = mean;
+        if (i == 81) last = mean;
+    }
+    EXPECT_NEAR(first - last, 0.635, 0.01) << "the fall of the surface in the README";
+}
+
 // The README shows the input check of the meander as the check prints it.
 TEST(Examples, TheReadmeShowsTheCheckOfTheMeanderAsItIs)
 {

@@ -479,6 +479,35 @@ TEST(RunAccount, ASurfaceThatWaitsForTheFlowIsToldToMoveFromTheStart)
     EXPECT_EQ(test::last_stderr_line().find("K 3"), std::string::npos) << test::last_stderr_line();
 }
 
+// A run already at the advised relaxation of 0.8 that takes long is told of
+// k and epsilon joined at 0.95; one that has them joined is not.
+TEST(RunAccount, ASlowRunAtTheAdvisedRelaxationIsToldToJoinKAndEpsilon)
+{
+    ZEFRA_HEAVY_CASE();
+    test::CaseFolder folder;
+    for (const char* file : {"control", "koordina"})
+        std::filesystem::copy_file(std::string(ZEFRA_SOURCE_DIR) + "/examples/straight_channel/" + file, file);
+    std::string control = test::read_file("control");
+    const std::size_t k1 = control.find("K 1 40000 5");
+    ASSERT_NE(k1, std::string::npos);
+    control.replace(k1, 11, "K 1 401 5");
+    // A criterion the run cannot reach in 401 iterations.
+    control += "F 211 1e-14\n";
+    test::write_file("control", control);
+    EXPECT_EQ(test::run_executable(), 1);
+    const std::string line = test::last_stderr_line();
+    EXPECT_NE(line.find("W stopped at the iteration limit 401"), std::string::npos) << line;
+    EXPECT_NE(line.find("; warning: W took 401 iterations; k and epsilon joined, the relaxation rising to 0.95 (K 7 J 30, K 3 0.95 0.95 0.95 "
+                        "0.1 0.95 0.95), converge long reaches with thin cells in about a third"),
+              std::string::npos)
+        << line;
+    EXPECT_NE(test::log_text().find("in about a third of the iterations: K 7 J 30 and K 3 0.95 0.95 0.95 0.1 0.95 0.95\n"), std::string::npos);
+    test::write_file("control", control + "K 7 J\n");
+    EXPECT_EQ(test::run_executable(), 1);
+    EXPECT_NE(test::last_stderr_line().find("W stopped at the iteration limit 401"), std::string::npos) << test::last_stderr_line();
+    EXPECT_EQ(test::last_stderr_line().find("K 7 J"), std::string::npos) << test::last_stderr_line();
+}
+
 // A river with an intake canal (two blocks): the canal's sections count from
 // the river's bank, and every section carries its block's discharge.
 TEST(RunAccount, SectionTableCountsASideBlockFromItsJoint)

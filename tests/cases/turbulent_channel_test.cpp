@@ -5,9 +5,11 @@
 // the start-up's backwater computation puts it (normal depth).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/driver/entry.h"
 #include "engine/grid/columns.h"
@@ -163,6 +165,54 @@ TEST(TurbulentChannel, ConvergesWithTheDefaultSettings)
         coarse.record("discharge of every cross-section, m3/s", q, Discharge, test::relative(ConvergenceCriteria), "continuity: the inflow");
         EXPECT_NEAR(q / Discharge, 1.0, ConvergenceCriteria) << "i = " << i;
     }
+}
+
+// k and epsilon relaxed at 0.95 in a reach of cells far longer than high
+// (25 m x 2.5 m x 6 to 30 cm): solved in turn, the k just solved feeds the
+// epsilon sink and source at once and the two swing between two states for
+// ever; joined (K 7 J) they converge.  With the momentum at 0.95 as well,
+// rising to it over the first 30 iterations, the reach converges in about a
+// third of the iterations of the advised 0.8 (73 against 237), to the same
+// flow.
+TEST(TurbulentChannel, KAndEpsilonJoinedConvergeAtHighRelaxation)
+{
+    ZEFRA_HEAVY_CASE();
+    test::CaseFolder folder;
+    const Channel thin{41, 9, manning_slope(Radius), Fast + "K 10 N\nK 1 300 50000\n"};
+    auto run = [&](const char* settings) {
+        Channel c = thin;
+        c.extra += settings;
+        EXPECT_EQ(run_channel(c), 1);
+        return Iter - 1;
+    };
+    auto speeds = [] {
+        std::vector<double> u;
+        for (int i = 2; i <= xnumber; ++i)
+            for (int j = 2; j <= ynumber; ++j)
+                for (int k = 2; k <= znumber; ++k) u.push_back(xvel[i][j][k]);
+        return u;
+    };
+
+    run("K 3 0.8 0.8 0.8 0.2 0.95 0.95\n");
+    EXPECT_FALSE(converged()) << "in turn, k and epsilon at 0.95 swing between two states";
+    EXPECT_GT(MaxResidual[6], 0.01) << "far from converged after 300 iterations";
+
+    const long advised = run("K 3 0.8 0.8 0.8 0.2 0.8 0.8\n");
+    ASSERT_TRUE(converged());
+    const std::vector<double> u_advised = speeds();
+
+    const long joined = run("K 3 0.8 0.8 0.8 0.2 0.95 0.95\nK 7 J\n");
+    EXPECT_TRUE(converged());
+    EXPECT_LE(joined, advised + 5);
+
+    const long fast = run("K 3 0.95 0.95 0.95 0.1 0.95 0.95\nK 7 J 30\n");
+    ASSERT_TRUE(converged());
+    EXPECT_LT(fast, 0.4 * advised) << "advised " << advised;
+    const std::vector<double> u_fast = speeds();
+    ASSERT_EQ(u_fast.size(), u_advised.size());
+    double most = 0.0;
+    for (std::size_t n = 0; n < u_fast.size(); ++n) most = std::max(most, std::fabs(u_fast[n] - u_advised[n]));
+    EXPECT_LT(most, 2e-3) << "the same flow, within the convergence criterion";
 }
 
 }  // namespace

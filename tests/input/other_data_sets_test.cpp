@@ -40,6 +40,8 @@ TEST(OtherDataSets, BadInputEndsTheRunWithItsMessage)
         {"K 4 1 1 1 21 1 1\n", 1, "Input error for K 4 in control"},
         {"K 5 0 0 0 0 0 11\n", 1, "Input error for K 5 in control"},
         {"K 6 0 21 0 0 0 0\n", 1, "Input error for K 6 in control"},
+        {"K 7 j\n", 1, "Input error for K 7 in control"},
+        {"K 7 J -30\n", 1, "Input error for K 7 in control"},
         {"L 21\n", 1, "Input error for L in control"},
         {"N 20 1 0.5\n", 1, "Input error for N in control"},
         {"N 1 20 0.5\n", 1, "Input error for N in control"},
@@ -160,7 +162,7 @@ TEST(OtherDataSets, SolverAndPlotSettings)
     test::CaseFolder folder;
     std::string data_sets =
         "K 1 5000 700\nK 2 5 0\nK 3 0.5 0.6 0.7 0.1 0.4 5\nK 4 2 2 2 20 1 1\nK 5 1 0 0 10 0 0\nK 6 1 1 3 0 0 0\n"
-        "K 8 Y\nK 9 C\nK 10 N\nK 7 4\n"
+        "K 8 Y\nK 9 C\nK 7 J\nK 10 N\nK 11 4\n"
         "P 2 2 3 4 5 6\nP 3 11 7 6 3\nP 4 x\nP 7 V\nP 10 1\nL 3 1.5 2.5 3.5\n"
         "I 2 0.003\nI 0 0.5\n";
     // K 2 makes it a closed conduit: the grid file carries a roof level.
@@ -182,6 +184,8 @@ TEST(OtherDataSets, SolverAndPlotSettings)
     EXPECT_EQ(simple, 'C');
     EXPECT_TRUE(invAPC);  // SIMPLEC
     EXPECT_EQ(lcray, 'N');
+    EXPECT_EQ(TurbulenceCoupling, 'J');
+    EXPECT_EQ(RelaxRamp, 0);  // the rise is optional: K 10 behind it is still read
     EXPECT_EQ(movey, 6.0);
     EXPECT_EQ(xnode, 11);
     EXPECT_EQ(lnode, 3);
