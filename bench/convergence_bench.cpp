@@ -1,7 +1,8 @@
 // Outer iterations to convergence, the figures users meet first: the
 // 96,000-cell straight channel (120 x 40 x 20 cells, 5 m x 1 m x 0.1 m) with
-// the pressure block correction only and with the settings the README
-// recommends for rivers, each against the stored single-core time of a
+// the pressure block correction only, with the settings the README
+// recommends for rivers and with those it recommends for long reaches of thin
+// cells (k and epsilon joined, rising to 0.95), each against the stored single-core time of a
 // general-purpose finite-volume code on the same cells; and the meander
 // example with its own settings on one and on two threads.  Each run is the
 // zefra executable in a process of its own.  Prints a table with the
@@ -35,10 +36,11 @@ constexpr double reference_seconds = 313.0;
 constexpr int reference_iterations = 218;
 
 // The settings the README recommends for rivers: block correction of the
-// pressure, the line solver, k and epsilon relaxed at 0.8; and momentum at
-// 0.9 as well, for reaches whose columns are all wet.
+// pressure, the line solver, k and epsilon relaxed at 0.8; and for long
+// reaches of thin cells k and epsilon joined, every factor rising to 0.95
+// (0.1 for the pressure) over the first 30 iterations.
 const char* const recommended = "K 5 0 0 0 1 0 0\nK 10 N\nK 3 0.8 0.8 0.8 0.2 0.8 0.8\n";
-const char* const all_wet = "K 5 0 0 0 1 0 0\nK 10 N\nK 3 0.9 0.9 0.9 0.2 0.8 0.8\n";
+const char* const joined = "K 5 0 0 0 1 0 0\nK 10 N\nK 3 0.95 0.95 0.95 0.1 0.95 0.95\nK 7 J 30\n";
 
 struct Outcome {
     long iterations = 0;
@@ -127,15 +129,15 @@ void print_row(const char* what, const Outcome& o, double cells, bool against_re
 void BM_ConvergenceGoals(benchmark::State& state)
 {
     Folder here("zefra-convergence-bench");
-    Outcome block, best, wet, meander1, meander2;
+    Outcome block, best, fast, meander1, meander2;
     const double channel_cells = 120.0 * 40 * 20, meander_cells = 80.0 * 24 * 8;
     for (auto _ : state) {
         write_channel_case(121, 41, 21, 0, "F 206 1\nK 5 0 0 0 1 0 0\n");
         block = run_here();
         write_channel_case(121, 41, 21, 0, std::string("F 206 1\n") + recommended);
         best = run_here();
-        write_channel_case(121, 41, 21, 0, std::string("F 206 1\n") + all_wet);
-        wet = run_here();
+        write_channel_case(121, 41, 21, 0, std::string("F 206 1\n") + joined);
+        fast = run_here();
         meander1 = run_meander("F 206 1\n");
         meander2 = run_meander("F 206 2\n");
     }
@@ -143,14 +145,14 @@ void BM_ConvergenceGoals(benchmark::State& state)
     std::printf("%-58s %7d %9.1f s %8.3f\n", "96,000-cell channel, reference code on one core (stored)", reference_iterations, reference_seconds, 1.0);
     print_row("96,000-cell channel, K 5 only, 1 thread", block, channel_cells, true);
     print_row("96,000-cell channel, recommended settings, 1 thread", best, channel_cells, true);
-    print_row("96,000-cell channel, momentum at 0.9 as well, 1 thread", wet, channel_cells, true);
+    print_row("96,000-cell channel, joined k-eps rising to 0.95, 1 thread", fast, channel_cells, true);
     print_row("meander example, its settings, 1 thread", meander1, meander_cells, false);
     print_row("meander example, its settings, 2 threads", meander2, meander_cells, false);
     std::printf("two threads against one on the meander: %.2f\n", meander1.seconds / meander2.seconds);
     state.counters["channel_iterations"] = double(best.iterations);
     state.counters["channel_ratio"] = best.seconds / reference_seconds;
-    state.counters["channel_wet_iterations"] = double(wet.iterations);
-    state.counters["channel_wet_ratio"] = wet.seconds / reference_seconds;
+    state.counters["channel_joined_iterations"] = double(fast.iterations);
+    state.counters["channel_joined_ratio"] = fast.seconds / reference_seconds;
     state.counters["meander_iterations"] = double(meander2.iterations);
     state.counters["meander_s_2_threads"] = meander2.seconds;
 }

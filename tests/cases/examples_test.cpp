@@ -76,6 +76,32 @@ TEST(Examples, BendConverges)
     expect_example_converges("bend90", "DIMENSIONS 32 22 12\n");
 }
 
+// k and epsilon joined, every factor rising to 0.95, as the README advises
+// for long reaches: the straight channel (50 m x 1 m cells, 10 layers)
+// converges in fewer iterations than on its own settings (89 against 104);
+// the bend, where the pressure at 0.1 slows the turning flow, in more (166
+// against 125), as the README warns.
+TEST(Examples, JoinedKAndEpsilonPayInTheStraightChannelNotInTheBend)
+{
+    ZEFRA_HEAVY_CASE();
+    auto iterations = [](const char* example, const char* extra) {
+        test::CaseFolder folder;
+        const std::string source = std::string(ZEFRA_SOURCE_DIR) + "/examples/" + example + "/";
+        std::filesystem::copy_file(source + "koordina", "koordina");
+        test::write_file("control", test::read_file(source + "control") + extra);
+        EXPECT_EQ(test::run_executable("", nullptr), 1);
+        long n = 0;
+        EXPECT_EQ(std::sscanf(test::last_stderr_line().c_str(), "zefra: W converged at iteration %ld", &n), 1) << test::last_stderr_line();
+        return n;
+    };
+    const char* joined = "K 3 0.95 0.95 0.95 0.1 0.95 0.95\nK 7 J 30\n";
+    const long straight = iterations("straight_channel", ""), straight_joined = iterations("straight_channel", joined);
+    EXPECT_LT(straight_joined, straight - 10);
+    EXPECT_NEAR(straight_joined, 89, 5);
+    const long bend = iterations("bend90", ""), bend_joined = iterations("bend90", joined);
+    EXPECT_GT(bend_joined, bend + 20);
+}
+
 // The second-order upwind scheme for momentum (K 6: the fifth entry chooses
 // the coefficients of u, v, w and of k and epsilon).  In the bend, whose first
 // iterations are violent, k and epsilon need a relaxation of 0.3: with 0.5
