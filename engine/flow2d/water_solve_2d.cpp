@@ -195,8 +195,7 @@ void turbulence()
 {
     if (!column_k_epsilon()) return;
     if (FlagFluxTurb == 1) waterflow2D();
-    turbulence_equation(5);
-    turbulence_equation(6);
+    k_then_epsilon([] { turbulence_equation(5); }, [] { turbulence_equation(6); });
 }
 
 // Pressure correction of the columns: assemble, solve, correct (Equation 4).

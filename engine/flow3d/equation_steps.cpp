@@ -34,6 +34,22 @@ void clear_equation(Layers layers)
     fill_layers(source, layers, 0.0);
 }
 
+void k_then_epsilon(const std::function<void()>& k_step, const std::function<void()>& epsilon_step)
+{
+    if (TurbulenceCoupling != 'J' || !epsilon_step) {
+        k_step();
+        if (epsilon_step) epsilon_step();
+        return;
+    }
+    const HeldValues held = held_values(kinen);
+    std::vector<double> started(held.first, held.last);
+    k_step();
+    std::vector<double> solved(held.first, held.last);
+    std::copy(started.begin(), started.end(), held.first);
+    epsilon_step();
+    std::copy(solved.begin(), solved.end(), held.first);
+}
+
 void under_relax(const DiscreteEquation& eq, double factor)
 {
     const Field3& phi = eq.phi;

@@ -7,6 +7,8 @@
 // MaxResidual; the log for the debug dump and the specific energy.
 #pragma once
 
+#include <functional>
+
 #include "engine/flow3d/discrete_equation.h"
 #include "engine/grid/layers.h"
 #include "engine/grid/slabs.h"
@@ -46,6 +48,15 @@ void fill_layers(const Field3& phi, Layers layers, double value);
 
 // wap and source of a new equation: zero.
 void clear_equation(Layers layers);
+
+// The k equation, then the epsilon equation (`epsilon_step` may be null: a
+// one-equation model).  In turn (K 7 S, the default) epsilon is assembled
+// with the k just solved; joined (K 7 J) from the k the iteration started
+// with, as k is from its epsilon.  In turn, the new k feeds back into the
+// epsilon sink and source at once, and with k and epsilon relaxed above 0.8
+// the two swing between two states instead of converging.  Reads
+// TurbulenceCoupling; keeps the held planes of kinen aside meanwhile.
+void k_then_epsilon(const std::function<void()>& k_step, const std::function<void()>& epsilon_step);
 
 // Under-relaxation: wap = (neighbours + wap) / r, source += (1 - r) wap phi,
 // on the equation's planes (linear_solvers.h).

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -210,25 +211,11 @@ void turbulence_equation(int e, int scheme)
     debug_dump(phi, e, eq.layers);
 }
 
-// k, then epsilon.  Joined (K 7 J), epsilon is assembled from the k the
-// iteration started with, as k is from its epsilon: in turn, the k just
-// solved feeds back into the epsilon sink and source at once, and with k
-// and epsilon relaxed above 0.8 the two swing between two states instead of
-// converging.  The held planes of k are kept aside meanwhile.
 void k_epsilon(int scheme_k, int scheme_eps)
 {
-    if (TurbulenceCoupling != 'J' || one_equation_model()) {
-        turbulence_equation(5, scheme_k);
-        if (!one_equation_model()) turbulence_equation(6, scheme_eps);
-        return;
-    }
-    const HeldValues k = held_values(kinen);
-    std::vector<double> started(k.first, k.last);
-    turbulence_equation(5, scheme_k);
-    std::vector<double> solved(k.first, k.last);
-    std::copy(started.begin(), started.end(), k.first);
-    turbulence_equation(6, scheme_eps);
-    std::copy(solved.begin(), solved.end(), k.first);
+    std::function<void()> epsilon_step;
+    if (!one_equation_model()) epsilon_step = [scheme_eps] { turbulence_equation(6, scheme_eps); };
+    k_then_epsilon([scheme_k] { turbulence_equation(5, scheme_k); }, epsilon_step);
 }
 
 // Momentum: the coefficients of the three components (and k and epsilon in
