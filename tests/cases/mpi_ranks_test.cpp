@@ -236,6 +236,14 @@ TEST(MpiRanks, SecondOrderSchemeOnThreadsInsideRanksMatchesTheSerialRun)
     compare_ranks("second order on threads", false, "K 6 0 0 0 0 1 1\nF 206 2\n", "", 27);
 }
 
+// k and epsilon joined, every relaxation factor rising to 0.95: the copy of
+// k the epsilon equation reads is the rank's held planes.
+TEST(MpiRanks, JoinedKAndEpsilonAtHighRelaxationMatchesTheSerialRun)
+{
+    ZEFRA_HEAVY_CASE();
+    compare_ranks("k and epsilon joined", true, "K 3 0.95 0.95 0.95 0.1 0.95 0.95\nK 7 J 30\n");
+}
+
 // A long channel, 120 cross-sections of cells: each of 3 ranks holds its 40
 // planes and 4 on each side, and the pages of the other planes of its field
 // arrays take no memory while the flow converges.  The flow is that of one
