@@ -53,9 +53,21 @@ void k_then_epsilon(const std::function<void()>& k_step, const std::function<voi
 void under_relax(const DiscreteEquation& eq, double factor)
 {
     const Field3& phi = eq.phi;
-    each_cell(eq.layers, equation_planes(eq), [&](int i, int j, int k) {
-        wap[i][j][k] = (neighbour_sum(eq, i, j, k) + wap[i][j][k]) / factor;
-        source[i][j][k] += (1.0 - factor) * wap[i][j][k] * phi[i][j][k];
+    const PlaneRange planes = equation_planes(eq);
+    // The depth below which a column keeps the lower limit: a quarter of the
+    // deepest column of its cross-section (no column without a limit).
+    std::vector<double> shallow(static_cast<std::size_t>(xnumber) + 2, 0.0);
+    if (ShallowRelaxationLimit > 0.0 && ShallowRelaxationLimit < factor)
+        for (int i = planes.first; i <= planes.last; ++i) {
+            double deepest = 0.0;
+            for (int j = 2; j <= ynumber; ++j) deepest = std::max(deepest, m_dist_z[i][j][0]);
+            shallow[i] = 0.25 * deepest;
+        }
+    const double limited = std::min(factor, ShallowRelaxationLimit);
+    each_cell(eq.layers, planes, [&](int i, int j, int k) {
+        const double r = m_dist_z[i][j][0] < shallow[i] ? limited : factor;
+        wap[i][j][k] = (neighbour_sum(eq, i, j, k) + wap[i][j][k]) / r;
+        source[i][j][k] += (1.0 - r) * wap[i][j][k] * phi[i][j][k];
     });
 }
 

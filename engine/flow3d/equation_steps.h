@@ -59,7 +59,9 @@ void clear_equation(Layers layers);
 void k_then_epsilon(const std::function<void()>& k_step, const std::function<void()>& epsilon_step);
 
 // Under-relaxation: wap = (neighbours + wap) / r, source += (1 - r) wap phi,
-// on the equation's planes (linear_solvers.h).
+// on the equation's planes (linear_solvers.h); r is `factor`, or in columns
+// shallower than a quarter of the deepest of their cross-section at most
+// ShallowRelaxationLimit when that is set.
 void under_relax(const DiscreteEquation& eq, double factor);
 
 // Sources of equation e at the openings of block joints (G 7 sides 11 ...):

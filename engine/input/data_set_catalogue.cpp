@@ -502,8 +502,10 @@ std::vector<Entry> k_p_w_entries()
          "solved; J: both from the flow the iteration started with. In turn (S), k and epsilon relaxed above 0.8 swing between "
          "two states and never converge; joined (J) they take 0.95. The iterations: the relaxation of a steady run rises over "
          "them from 0.8 (0.2 for the pressure, or K 3's factor where lower) to the factors of K 3, so that high factors outlive "
-         "the rough first iterations. K 7 J 30 with K 3 0.95 0.95 0.95 0.1 0.95 0.95 converges long reaches of cells far longer "
-         "than high in about a third of the iterations; bends, branches and dry banks gain nothing from it.",
+         "the rough first iterations; columns shallower than a quarter of the deepest of their cross-section (banks, shelves) "
+         "then keep at most 0.8, where higher factors stall the flow. K 7 J 30 with K 3 0.95 0.95 0.95 0.1 0.95 0.95 converges "
+         "long deep reaches of cells far longer than high in about a third of the iterations; bends, branches and banks over "
+         "dry shelves gain nothing from it.",
          {letter("coupling (S in turn, J joined)", "S", "S or J"), whole("iterations of the rise", "", "0", ">= 0")},
          "Input error for K 7 in control", "K 7 J 30", {}},
         {'K', 8, "A switch of the continuity check." KEPT, {letter("switch", "N", "")}, "", "K 8 N", {}},

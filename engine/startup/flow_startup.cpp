@@ -423,6 +423,7 @@ void set_relaxation_factors()
     relaxPressure = within(relax[4], 0.001, 2.0);
     relaxK = within(relax[5], 0.01, 2.0);
     relaxEpsilon = within(relax[6], 0.01, 2.0);
+    ShallowRelaxationLimit = 0.0;
 }
 
 void relaxation_factors(Boogie& log)
@@ -507,6 +508,8 @@ void depth_average_flow()
 void relaxation_for_iteration(long n)
 {
     set_relaxation_factors();
+    // Banks and shelves: factors above 0.8 stall the flow over them.
+    ShallowRelaxationLimit = 0.8;
     if (n > RelaxRamp) return;
     // The factors the rise starts from: those that converge rivers safely.
     const double share = static_cast<double>(n - 1) / static_cast<double>(RelaxRamp);

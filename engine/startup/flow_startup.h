@@ -12,8 +12,10 @@ void startup();
 // The relaxation factors of outer iteration n (1 the first) of a steady
 // solve: those of K 3; while K 7 asks the relaxation to rise over its first
 // iterations, a share of the way from 0.8 (0.2 for the pressure, or K 3's
-// factor where lower) to them.  Writes relaxVelocity, relaxPressure, relaxK
-// and relaxEpsilon.
+// factor where lower) to them; columns shallower than a quarter of the
+// deepest of their cross-section (banks, shelves) then keep at most 0.8.
+// Writes relaxVelocity, relaxPressure, relaxK, relaxEpsilon and
+// ShallowRelaxationLimit.
 void relaxation_for_iteration(long n);
 
 // Level 0 of the flow fields from the water cells above it: xvel, yvel, Pres,

@@ -104,6 +104,7 @@ void default_flow_settings()
     lcray = 'Y';
     TurbulenceCoupling = 'S';
     RelaxRamp = 0;
+    ShallowRelaxationLimit = 0.0;
     FlagUnderflow = 0;
     FlagNormSet = 0;
     NormK = NormEps = 1e-4;

@@ -32,6 +32,10 @@ inline char lcray = 'Y';                    // K 10: point Gauss-Seidel ('Y') or
 // run rises from 0.8 (0.2 for the pressure) to the factors of K 3.
 inline char TurbulenceCoupling = 'S';
 inline long RelaxRamp = 0;
+// While K 7 sets the relaxation of a steady run: the most a column shallower
+// than a quarter of the deepest of its cross-section is relaxed with (0: no
+// limit).
+inline double ShallowRelaxationLimit = 0.0;
 inline int FlagUnderflow = 0;               // F 43
 inline int FlagNormSet = 0;                 // F 200
 inline double NormK = 1e-4;

@@ -193,5 +193,42 @@ TEST(YourFirstOwnRiver, FollowsTheReadme)
     EXPECT_TRUE(test::file_exists("koordina.new"));
 }
 
+// The advice for long deep reaches on this river of 1:2 banks over dry
+// shelves: every factor rising to 0.95 with k and epsilon joined.  Over the
+// banks and shelves (columns shallower than a quarter of the deepest of
+// their section) the relaxation stays at 0.8; at 0.95 there the flow stalls
+// at residuals of 10 and more.  The river converges to the same normal depth,
+// in more iterations than at 0.8 (372 against 225): the advice is for deep
+// reaches.
+TEST(YourFirstOwnRiver, ConvergesWithTheAdviceForLongReaches)
+{
+    ZEFRA_HEAVY_CASE();
+    int status = 0;
+    shell("python3 --version >/dev/null 2>&1", status);
+    if (status != 0) GTEST_SKIP() << "python3 runs the grid tool";
+    const std::string text = section();
+    test::CaseFolder folder;
+    std::string command = block_after(text, "**1. The grid.**");
+    command = command.substr(command.find('\n') + 1);
+    for (std::size_t at; (at = command.find("\\\n")) != std::string::npos;) command.replace(at, 2, "");
+    command.replace(command.find("../tools/"), 9, std::string(ZEFRA_SOURCE_DIR) + "/tools/");
+    shell(command, status);
+    ASSERT_EQ(status, 0) << command;
+    std::string control = block_after(text, "**2. The control file**");
+    control.replace(control.find("F 2 W\n"), 6, "K 10 N\nK 3 0.95 0.95 0.95 0.1 0.95 0.95\nK 7 J 30\nK 1 1000 5\nF 2 W\n");
+    test::write_file("control", control);
+    ASSERT_EQ(test::run_executable(), 1);
+    long iterations = 0;
+    ASSERT_EQ(std::sscanf(test::last_stderr_line().c_str(), "zefra: W converged at iteration %ld", &iterations), 1) << test::last_stderr_line();
+    EXPECT_LE(iterations, 420);
+    const std::vector<Row> sections = section_rows();
+    ASSERT_EQ(sections.size(), 61u);
+    for (const Row& r : sections) {
+        EXPECT_NEAR(r.at("discharge_m3s") / 35.0, 1.0, 1e-3) << r.at("i");
+        EXPECT_NEAR(r.at("max_depth_m") / 2.064, 1.0, 0.012) << r.at("i");
+    }
+    EXPECT_NEAR(sections[0].at("max_depth_m"), 2.040, 0.001);
+}
+
 }  // namespace
 }  // namespace zefra
