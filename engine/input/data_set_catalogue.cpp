@@ -488,7 +488,8 @@ std::vector<Entry> k_p_w_entries()
                  "water surface, 0 a fixed roof (a closed conduit: `koordina` then gives the roof level too).",
          {whole("side walls", "", "0", "0 to 5"), whole("water surface", "", "1", "0 to 1")}, "Input error for K 2 in control", "K 2 0 1", {}},
         {'K', 3, "Relaxation factors of the six equations: u, v, w, pressure correction, k and epsilon. k and epsilon at 0.8 converge "
-                 "rivers with thin cells in fewer iterations (K 3 0.8 0.8 0.8 0.2 0.8 0.8); epsilon at 0.9 stalls.",
+                 "rivers with thin cells in fewer iterations (K 3 0.8 0.8 0.8 0.2 0.8 0.8); above 0.8 k and epsilon swing and never "
+                 "converge unless joined (K 7 J).",
          per_equation("relaxation", "", relax_defaults, "0 to 5"), "Input error for K 3 in control", "K 3 0.8 0.8 0.8 0.2 0.8 0.8", {}},
         {'K', 4, "Solver sweeps of the six equations in each iteration.", per_equation("sweeps", "", sweep_defaults, "<= 20"),
          "Input error for K 4 in control", "K 4 1 1 1 5 1 1", {}},
