@@ -120,6 +120,9 @@ int ranks_run()
     char name[] = "zefra";
     char* args[] = {name, nullptr};
     run_zefra(1, args);
+    // The run alone: start-up, iterations, files (the first rank gathers the
+    // arrays for them, the others keep their planes).
+    const double run_peak = peak_megabytes();
     double best = 1e300;
     for (int t = 0; t < Tries; ++t) {
         MPI_Barrier(MPI_COMM_WORLD);
@@ -128,16 +131,18 @@ int ranks_run()
         MPI_Barrier(MPI_COMM_WORLD);
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / Iterations);
     }
-    const double mine[2] = {peak_megabytes(), rank_traffic().resident_megabytes};
+    const double mine[3] = {run_peak, rank_traffic().resident_megabytes, peak_megabytes()};
     if (rank() == 0 && rank_count() > 1)
         std::printf("arrays %.0f of %.0f\n", rank_traffic().arrays_megabytes, rank_traffic().arrays_total_megabytes);
-    std::vector<double> peaks(2 * rank_count());
-    MPI_Gather(mine, 2, MPI_DOUBLE, peaks.data(), 2, MPI_DOUBLE, 0, MPI_COMM_WORLD);
+    std::vector<double> peaks(3 * rank_count());
+    MPI_Gather(mine, 3, MPI_DOUBLE, peaks.data(), 3, MPI_DOUBLE, 0, MPI_COMM_WORLD);
     if (rank() == 0) {
-        std::printf("seconds %.4f\npeaks", best);
-        for (int r = 0; r < rank_count(); ++r) std::printf(" %.0f", peaks[2 * r]);
-        std::printf("\nkept");
-        for (int r = 0; r < rank_count(); ++r) std::printf(" %.0f", peaks[2 * r + 1]);
+        std::printf("seconds %.4f", best);
+        const char* names[3] = {"\npeaks", "\nkept", "\nblocks"};
+        for (int n = 0; n < 3; ++n) {
+            std::printf("%s", names[n]);
+            for (int r = 0; r < rank_count(); ++r) std::printf(" %.0f", peaks[3 * r + n]);
+        }
         std::printf("\n");
     }
     if (rank_count() > 1) traffic();
@@ -147,7 +152,7 @@ int ranks_run()
 struct Figures {
     int ranks = 0;
     double seconds = 0.0;
-    std::string peaks, kept, arrays, traffic;
+    std::string peaks, kept, blocks, arrays, traffic;
 };
 
 // Starts the benchmark on `ranks` ranks in `folder`; false when it failed.
@@ -167,6 +172,7 @@ bool measure(const std::string& self, const std::filesystem::path& folder, int r
         if (std::sscanf(line, "seconds %lf", &f.seconds) == 1) seconds = true;
         if (std::strncmp(line, "peaks", 5) == 0) f.peaks = std::string(line + 5, std::strcspn(line + 5, "\n"));
         if (std::strncmp(line, "kept", 4) == 0) f.kept = std::string(line + 4, std::strcspn(line + 4, "\n"));
+        if (std::strncmp(line, "blocks", 6) == 0) f.blocks = std::string(line + 6, std::strcspn(line + 6, "\n"));
         if (std::strncmp(line, "arrays", 6) == 0) f.arrays = std::string(line + 6, std::strcspn(line + 6, "\n"));
     }
     return pclose(pipe) == 0 && seconds;
@@ -206,12 +212,15 @@ int main(int argc, char** argv)
             if (best[c].ranks == 0 || f.seconds < best[c].seconds) best[c] = f;
         }
     for (const Figures& f : best) {
-        std::printf("%d rank%s: %.3f s per iteration, %.2fx the first; peak memory per rank (MB):%s", f.ranks, f.ranks == 1 ? " " : "s",
+        std::printf("%d rank%s: %.3f s per iteration, %.2fx the first; peak memory per rank of the run (MB):%s", f.ranks, f.ranks == 1 ? " " : "s",
                     f.seconds, best.front().seconds / f.seconds, f.peaks.c_str());
         // Resident at the end of the iterations, each rank keeping its own
-        // planes (the peak includes the whole arrays of the start-up and of
-        // the results).
-        if (f.ranks > 1) std::printf("; in the iterations (MB):%s, of them field arrays on the first rank%s MB", f.kept.c_str(), f.arrays.c_str());
+        // planes (the run's peak includes the whole arrays of the start-up,
+        // and on the first rank those of the files); the timed blocks after
+        // the run begin with whole arrays on every rank.
+        if (f.ranks > 1)
+            std::printf("; in the iterations (MB):%s, of them field arrays on the first rank%s MB; with the timed blocks (MB):%s", f.kept.c_str(),
+                        f.arrays.c_str(), f.blocks.c_str());
         std::printf("\n");
     }
     for (const Figures& f : best)

@@ -134,6 +134,15 @@ Next execute(char letter)
     return Next::Letter;
 }
 
+// Whether a run letter acts after the letter n of pass `pass`.
+bool acts_after(int pass, int n)
+{
+    for (int p = pass; p <= IterF2; ++p)
+        for (int m = p == pass ? n + 1 : 0; m < RunLettersExecuted; ++m)
+            if (acts(run[m], p)) return true;
+    return false;
+}
+
 // A signal that came while a letter without iterations ran (or during the
 // last iteration's results) stops the run before the next letter, or at the
 // end of the loop: the files finished after it were not kept, so the run
@@ -149,6 +158,7 @@ char execute_letters()
             // On MPI ranks all of them stop before the same letter.
             if (any_rank_interrupted()) end_interrupted_between(done, letter);
             if (run_letter_observer) run_letter_observer(letter, pass);
+            LastLetterOfRun = !acts_after(pass, n);
             const Next next = execute(letter);
             done = letter;
             if (next == Next::EndLoop) return done;
@@ -161,6 +171,7 @@ void run_command_loop()
     refuse_what_ranks_cannot_run();
     const char done = execute_letters();
     if (any_rank_interrupted()) end_interrupted_between(done, 0);
+    log_rank_memory();
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ void write_results_when_due(const FlowForm& form, bool last_inner, double res_ma
     const bool due = (PrintRes == 0 && is_multiple(PrintResIter, PrintIterRes)) || (PrintRes != 0 && is_multiple(Iter, PrintRes));
     if (!due) return;
     const PlotTitleNote note(transient() ? nullptr : "intermediate, iteration", Iter);
-    const WholeArrays whole;
+    const ArraysOnFirstRank files;
     form.write_results();
     if (PrintRes == 0 && FlagTFS > 0) writespider();
 }
@@ -135,7 +135,11 @@ void write_results_when_due(const FlowForm& form, bool last_inner, double res_ma
 // files of a steady run stopped at its iteration limit say so in their title.
 void final_results(const FlowForm& form, bool converged)
 {
-    make_arrays_whole();
+    // At the end of the run only the first rank, which writes, needs them whole.
+    if (LastLetterOfRun)
+        gather_to_first_rank();
+    else
+        make_arrays_whole();
     const Layers layers = form.layers();
     if (OutBlockNo > 0 && FlagTFS != 1 && (converged || !transient())) write_forces(layers);
     if (!own_run() && !converged) return;
@@ -449,7 +453,7 @@ void begin_outer_iteration(long last)
         for (double& t : otime) t = otime[0];
     if (TimePrintNo > 0 && own_run() && is_multiple(Iter, PrintIterTime)) {
         // The cells of the line may lie on any rank.
-        const WholeArrays whole;
+        const ArraysOnFirstRank files;
         if (!append_timeo_line()) {
             set_status(mc_message, "cannot open file 'timeo' ");
             end_run(-3);
@@ -579,8 +583,10 @@ void run_outer_iterations(const FlowForm& form, long last, Solve solve)
 {
     const Field3 pcorr = f;  // the pressure-correction array
     const RunningSolve running(last);
+    // Ranks that kept their planes at the end of a run compute whole again.
+    make_arrays_whole();
     enter(form);
-    const OwnPlanesOnly planes_kept(own_planes_suffice(form));
+    const OwnPlanesOnly planes_kept(own_planes_suffice(form), !LastLetterOfRun);
     const long first = FlagTSC > 0 ? Iter : 1;
     if (transient() && own_run()) stime = 0.0;
     if (own_run()) otime[0] = omp_get_wtime();

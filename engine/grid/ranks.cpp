@@ -1,6 +1,7 @@
 #include "engine/grid/ranks.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,8 @@ namespace {
 struct Ranks {
     int rank = 0, count = 1;
     bool own_only = false;      // the ranks keep their own planes (OwnPlanesOnly)
+    bool parts = false;         // planes were given back: the arrays are not whole on every rank
+    bool first_whole = false;   // ... but on the first rank, which gathered them for its files
     bool kept_sampled = false;  // the memory they took so has been noted
     RankTraffic traffic;
 #ifdef ZEFRA_MPI
@@ -99,6 +102,23 @@ void log_rank_traffic(long iterations, double seconds)
         log_append("Ranks: each kept its own planes: field arrays resident %s MB of %.1f MB (whole processes %s MB)\n", held.c_str(),
                    arrays.total / 1048576.0, processes.c_str());
     }
+}
+
+void log_rank_memory()
+{
+    if (!on_ranks()) return;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const std::vector<double> all = gathered({resident_megabytes(), usage.ru_maxrss / 1024.0});
+    std::string held, peaks;
+    char figure[32];
+    for (std::size_t r = 0; r + 1 < all.size(); r += 2) {
+        std::snprintf(figure, sizeof figure, "%s%.0f", r == 0 ? "" : ", ", all[r]);
+        held += figure;
+        std::snprintf(figure, sizeof figure, "%s%.0f", r == 0 ? "" : ", ", all[r + 1]);
+        peaks += figure;
+    }
+    log_append("Ranks: at the end of the run the processes hold %s MB; their peaks %s MB\n", held.c_str(), peaks.c_str());
 }
 
 int rank()
@@ -198,11 +218,13 @@ void release_other_planes()
             release(held.last + 1, extent - 1);
         },
         nullptr);
+    ranks().parts = true;
+    ranks().first_whole = false;
 }
 
 }  // namespace
 
-OwnPlanesOnly::OwnPlanesOnly(bool wanted) : active_(wanted && on_ranks() && !ranks().own_only)
+OwnPlanesOnly::OwnPlanesOnly(bool wanted, bool whole_at_end) : active_(wanted && on_ranks() && !ranks().own_only), whole_at_end_(whole_at_end)
 {
     if (!active_) return;
     ranks().own_only = true;
@@ -223,8 +245,24 @@ WholeArrays::~WholeArrays()
 OwnPlanesOnly::~OwnPlanesOnly()
 {
     if (!active_) return;
-    make_arrays_whole();
+    if (whole_at_end_)
+        make_arrays_whole();
+    else
+        gather_to_first_rank();
     ranks().own_only = false;
+}
+
+ArraysOnFirstRank::ArraysOnFirstRank()
+{
+    gather_to_first_rank();
+}
+
+ArraysOnFirstRank::~ArraysOnFirstRank()
+{
+    // The first rank gives the gathered planes back; the others drop the
+    // mappings their writers' reads of the other planes left (pages of
+    // zeros, which take no memory but count as resident).
+    if (own_planes_only()) release_other_planes();
 }
 
 #ifdef ZEFRA_MPI
@@ -393,29 +431,22 @@ void spread_planes(std::initializer_list<Field3> arrays)
     MPI_Waitall(static_cast<int>(requests.size()), requests.data(), MPI_STATUSES_IGNORE);
 }
 
-void make_arrays_whole()
+namespace {
+
+// Every block whose first index runs over the planes: the owner's planes go
+// to every rank (`to_first`: to the first rank only), the first rank's also
+// those below, the last's those above.  Blocks of other indices hold the
+// same on every rank, and stay so.  Counted in planes (one datatype a
+// block), so that no count overflows on a large grid.
+void gather_blocks(bool to_first)
 {
-    if (!own_planes_only()) return;
-    // What the ranks took while each kept its own planes alone.
-    if (!ranks().kept_sampled) {
-        RankTraffic& t = ranks().traffic;
-        const field_pool::PoolBytes arrays = field_pool::pool_bytes();
-        t.resident_megabytes = resident_megabytes();
-        t.arrays_megabytes = arrays.resident / 1048576.0;
-        t.arrays_total_megabytes = arrays.total / 1048576.0;
-        ranks().kept_sampled = true;
-    }
-    // Every block whose first index runs over the planes: the owner's planes
-    // go to every rank, the first rank's also those below, the last's those
-    // above.  Blocks of other indices hold the same on every rank, and stay
-    // so.  Counted in planes (one datatype a block), so that no count
-    // overflows on a large grid.
     struct Gathering {
+        bool to_first;
         std::vector<std::vector<int>> counts, offsets;
         std::vector<MPI_Datatype> planes;
         std::vector<MPI_Request> requests;
         double bytes = 0.0;
-    } all;
+    } all{to_first, {}, {}, {}, {}, 0.0};
     field_pool::for_each_block(
         [](void* block, int extent, std::size_t slice, void* data) {
             Gathering& g = *static_cast<Gathering*>(data);
@@ -428,18 +459,52 @@ void make_arrays_whole()
                 g.counts.back()[r] = p.last - p.first + 1;
                 g.offsets.back()[r] = p.first;
             }
-            g.bytes += static_cast<double>(extent - g.counts.back()[rank()]) * static_cast<double>(slice);
+            const int mine = g.counts.back()[rank()];
+            if (!g.to_first || rank() == 0) g.bytes += static_cast<double>(extent - mine) * static_cast<double>(slice);
             g.planes.emplace_back();
             MPI_Type_contiguous(static_cast<int>(slice), MPI_BYTE, &g.planes.back());
             MPI_Type_commit(&g.planes.back());
             g.requests.emplace_back();
-            MPI_Iallgatherv(MPI_IN_PLACE, 0, g.planes.back(), block, g.counts.back().data(), g.offsets.back().data(), g.planes.back(),
-                            MPI_COMM_WORLD, &g.requests.back());
+            if (!g.to_first)
+                MPI_Iallgatherv(MPI_IN_PLACE, 0, g.planes.back(), block, g.counts.back().data(), g.offsets.back().data(), g.planes.back(),
+                                MPI_COMM_WORLD, &g.requests.back());
+            else if (rank() == 0)
+                MPI_Igatherv(MPI_IN_PLACE, 0, g.planes.back(), block, g.counts.back().data(), g.offsets.back().data(), g.planes.back(), 0,
+                             MPI_COMM_WORLD, &g.requests.back());
+            else
+                MPI_Igatherv(static_cast<char*>(block) + static_cast<std::size_t>(g.offsets.back()[rank()]) * slice, mine, g.planes.back(), nullptr,
+                             nullptr, nullptr, g.planes.back(), 0, MPI_COMM_WORLD, &g.requests.back());
         },
         &all);
     const Meeting meeting(ranks().traffic.share, all.bytes);
     MPI_Waitall(static_cast<int>(all.requests.size()), all.requests.data(), MPI_STATUSES_IGNORE);
     for (MPI_Datatype& t : all.planes) MPI_Type_free(&t);
+}
+
+}  // namespace
+
+void gather_to_first_rank()
+{
+    if (!ranks().parts || ranks().first_whole) return;
+    gather_blocks(true);
+    ranks().first_whole = true;
+}
+
+void make_arrays_whole()
+{
+    if (!ranks().parts) return;
+    // What the ranks took while each kept its own planes alone.
+    if (own_planes_only() && !ranks().kept_sampled) {
+        RankTraffic& t = ranks().traffic;
+        const field_pool::PoolBytes arrays = field_pool::pool_bytes();
+        t.resident_megabytes = resident_megabytes();
+        t.arrays_megabytes = arrays.resident / 1048576.0;
+        t.arrays_total_megabytes = arrays.total / 1048576.0;
+        ranks().kept_sampled = true;
+    }
+    gather_blocks(false);
+    ranks().parts = false;
+    ranks().first_whole = false;
 }
 
 double ordered_sum(double part)
@@ -646,6 +711,7 @@ double ordered_sum(double part)
 void share_planes(std::initializer_list<Field3>) {}
 void spread_planes(std::initializer_list<Field3>) {}
 void make_arrays_whole() {}
+void gather_to_first_rank() {}
 void share_plane_values(std::initializer_list<std::vector<double>*>) {}
 void ordered_sums(std::vector<double>&) {}
 void share_plane_values(std::vector<double>&) {}

@@ -90,20 +90,40 @@ bool own_planes_only();
 // every field array back to the system.  At its end, or at
 // make_arrays_whole(), every rank takes the planes of the others of every
 // field array, and holds the whole arrays again.
+// `whole_at_end` false: the run ends after it (its last letter), and only the
+// first rank, which writes what follows, takes the whole arrays; the others
+// keep their planes.
 class OwnPlanesOnly {
 public:
-    explicit OwnPlanesOnly(bool wanted);
+    explicit OwnPlanesOnly(bool wanted, bool whole_at_end = true);
     ~OwnPlanesOnly();
     OwnPlanesOnly(const OwnPlanesOnly&) = delete;
     OwnPlanesOnly& operator=(const OwnPlanesOnly&) = delete;
 
 private:
     bool active_;
+    bool whole_at_end_;
 };
 
-// While the ranks keep their own planes: every field array becomes whole on
-// every rank (all ranks must call it together).  Otherwise nothing.
+// Where ranks gave back the planes of others: every field array becomes
+// whole on every rank (all ranks must call it together).  Otherwise nothing.
 void make_arrays_whole();
+
+// The same, but only the first rank takes the whole arrays (it writes the
+// files); the others keep theirs as they are.
+void gather_to_first_rank();
+
+// For the life of the object the first rank holds the whole arrays, to write
+// the files (the others run the writers on their planes, into nothing); at
+// its end, while the ranks keep their own planes, the other planes are given
+// back again.
+class ArraysOnFirstRank {
+public:
+    ArraysOnFirstRank();
+    ~ArraysOnFirstRank();
+    ArraysOnFirstRank(const ArraysOnFirstRank&) = delete;
+    ArraysOnFirstRank& operator=(const ArraysOnFirstRank&) = delete;
+};
 
 // For the life of the object the field arrays are whole on every rank (a
 // step that needs the whole river: the files, a surface move); at its end,
@@ -222,6 +242,12 @@ void reset_rank_traffic();
 // over `iterations` outer iterations of `seconds`: "Ranks: 2 ranks, per outer
 // iteration ...".  Nothing on one rank.
 void log_rank_traffic(long iterations, double seconds);
+
+// At the end of the run letters, on ranks (all ranks call it together): the
+// memory each process holds then and its peak, to the log ("Ranks: at the
+// end of the run the processes hold ...").  In a run that ends with a steady
+// flow only the first rank, which writes the files, takes the whole arrays.
+void log_rank_memory();
 
 // Waits until every rank has come here: the files the first rank wrote
 // before (the only one that writes) are then there for every rank to read.

@@ -46,6 +46,7 @@ void default_run_settings()
 void reset_run_flags()
 {
     gFlagRead = gFlagWriteR = gFlagFlow = gFlagSedim = gFlagComp = gFlagInit = 0;
+    LastLetterOfRun = false;
     gFlagWriteX = gFlagMap = gFlagContour = gFlagLong = gFlagVerifyProfile = gFlagVerifyMap = 0;
     gFlagCross = gFlagAnim = gFlag3D = gFlagColorMap = gFlagVectorColorMap = gFlagVectorColorMap3D = 0;
     FlagGridChange = gFlagTemp = 0;

@@ -37,6 +37,7 @@ inline int FlagErrorBreak = 0;  // a computation failed in a way the driver surv
 inline int FlagInitialized = 0; // the flow fields hold a started solution
 inline int FlagDepthAveraged = 0;  // the columns (index 0) hold the flow of the depth-averaged solver
 inline int FlagFlowParamChange = 0;  // a host asks the flow solver to re-read its scheme settings
+inline bool LastLetterOfRun = false; // no run letter acts after the one running (set by the run driver)
 
 constexpr int RunStringSize = 20;
 constexpr int RunLettersExecuted = 10;  // only run[0] ... run[9] are executed

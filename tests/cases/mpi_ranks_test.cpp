@@ -246,8 +246,8 @@ TEST(MpiRanks, JoinedKAndEpsilonAtHighRelaxationMatchesTheSerialRun)
 
 // A long channel, 120 cross-sections of cells: each of 3 ranks holds its 40
 // planes and 4 on each side, and the pages of the other planes of its field
-// arrays take no memory while the flow converges.  The flow is that of one
-// process.
+// arrays take no memory while the flow converges, nor, but on the first
+// rank, when the files are written.  The flow is that of one process.
 TEST(MpiRanks, EachRankHoldsTheMemoryOfItsPartOfTheRiver)
 {
     ZEFRA_HEAVY_CASE();
@@ -291,14 +291,25 @@ TEST(MpiRanks, EachRankHoldsTheMemoryOfItsPartOfTheRiver)
         // inflow planes) and 47 (with the outflow planes) for the others:
         // 0.39 of the whole.  The arrays of the plan (one plane index) and
         // the smallest blocks stay whole, and a memory page holds 3 planes of
-        // this narrow channel: 0.39 to 0.44 measured, against the whole on
+        // this narrow channel: 0.39 to 0.42 measured, against the whole on
         // every rank before.
         for (double h : held) {
             EXPECT_LT(h, 0.5 * total) << "of " << total << " MB";
             EXPECT_GT(h, 0.3 * total) << "of " << total << " MB";
         }
-        std::printf("field arrays resident on 3 ranks: %.2f, %.2f, %.2f MB of %.2f MB; %ld iterations (serial %ld)\n", held[0], held[1],
-                    held[2], total, iterations, serial_iterations);
+        // The run ends with the flow: only the first rank, which writes the
+        // files, gathers the whole arrays; the others peak lower by about
+        // the planes they never take (3 MB of the 8.8 MB measured).
+        const std::size_t end = log.find("Ranks: at the end of the run the processes hold ");
+        ASSERT_NE(end, std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+        double now[3] = {}, peak[3] = {};
+        ASSERT_EQ(std::sscanf(log.c_str() + end, "Ranks: at the end of the run the processes hold %lf, %lf, %lf MB; their peaks %lf, %lf, %lf MB",
+                              &now[0], &now[1], &now[2], &peak[0], &peak[1], &peak[2]),
+                  6)
+            << log.substr(end, 200);
+        for (int r : {1, 2}) EXPECT_LT(peak[r], peak[0] - 0.2 * total) << "rank " << r << ": " << log.substr(end, 120);
+        std::printf("field arrays resident on 3 ranks: %.2f, %.2f, %.2f MB of %.2f MB; %ld iterations (serial %ld); peaks %.0f, %.0f, %.0f MB\n",
+                    held[0], held[1], held[2], total, iterations, serial_iterations, peak[0], peak[1], peak[2]);
     }
     // The velocities (the columns after i, j, k) of every cell, ghost cells included.
     const Difference d = compare_records(results[0], results[1], 3, 6);
