@@ -481,11 +481,25 @@ void gather_blocks(bool to_first)
     for (MPI_Datatype& t : all.planes) MPI_Type_free(&t);
 }
 
+// What the ranks took while each kept its own planes alone, before they
+// first gather the arrays.
+void sample_kept_memory()
+{
+    if (!own_planes_only() || ranks().kept_sampled) return;
+    RankTraffic& t = ranks().traffic;
+    const field_pool::PoolBytes arrays = field_pool::pool_bytes();
+    t.resident_megabytes = resident_megabytes();
+    t.arrays_megabytes = arrays.resident / 1048576.0;
+    t.arrays_total_megabytes = arrays.total / 1048576.0;
+    ranks().kept_sampled = true;
+}
+
 }  // namespace
 
 void gather_to_first_rank()
 {
     if (!ranks().parts || ranks().first_whole) return;
+    sample_kept_memory();
     gather_blocks(true);
     ranks().first_whole = true;
 }
@@ -493,15 +507,7 @@ void gather_to_first_rank()
 void make_arrays_whole()
 {
     if (!ranks().parts) return;
-    // What the ranks took while each kept its own planes alone.
-    if (own_planes_only() && !ranks().kept_sampled) {
-        RankTraffic& t = ranks().traffic;
-        const field_pool::PoolBytes arrays = field_pool::pool_bytes();
-        t.resident_megabytes = resident_megabytes();
-        t.arrays_megabytes = arrays.resident / 1048576.0;
-        t.arrays_total_megabytes = arrays.total / 1048576.0;
-        ranks().kept_sampled = true;
-    }
+    sample_kept_memory();
     gather_blocks(false);
     ranks().parts = false;
     ranks().first_whole = false;
