@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "engine/common/boogie.h"
 #include "engine/common/interrupt.h"
@@ -64,6 +65,21 @@ double resident_megabytes()
     return read ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0.0;
 }
 
+// Two figures of every rank, gathered in pairs, as two lists "a, b, c": the
+// first figures with `decimals` decimals, the second whole.
+std::pair<std::string, std::string> rank_lists(const std::vector<double>& all, int decimals)
+{
+    std::string first, second;
+    char figure[32];
+    for (std::size_t r = 0; r + 1 < all.size(); r += 2) {
+        std::snprintf(figure, sizeof figure, "%s%.*f", r == 0 ? "" : ", ", decimals, all[r]);
+        first += figure;
+        std::snprintf(figure, sizeof figure, "%s%.0f", r == 0 ? "" : ", ", all[r + 1]);
+        second += figure;
+    }
+    return {first, second};
+}
+
 }  // namespace
 
 RankTraffic rank_traffic()
@@ -90,15 +106,7 @@ void log_rank_traffic(long iterations, double seconds)
     // Each rank kept its own planes: the memory that took on the ranks.
     if (own_planes_only()) {
         const field_pool::PoolBytes arrays = field_pool::pool_bytes();
-        const std::vector<double> all = gathered({arrays.resident / 1048576.0, resident_megabytes()});
-        std::string held, processes;
-        char figure[32];
-        for (std::size_t r = 0; r + 1 < all.size(); r += 2) {
-            std::snprintf(figure, sizeof figure, "%s%.1f", r == 0 ? "" : ", ", all[r]);
-            held += figure;
-            std::snprintf(figure, sizeof figure, "%s%.0f", r == 0 ? "" : ", ", all[r + 1]);
-            processes += figure;
-        }
+        const auto [held, processes] = rank_lists(gathered({arrays.resident / 1048576.0, resident_megabytes()}), 1);
         log_append("Ranks: each kept its own planes: field arrays resident %s MB of %.1f MB (whole processes %s MB)\n", held.c_str(),
                    arrays.total / 1048576.0, processes.c_str());
     }
@@ -109,15 +117,7 @@ void log_rank_memory()
     if (!on_ranks()) return;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const std::vector<double> all = gathered({resident_megabytes(), usage.ru_maxrss / 1024.0});
-    std::string held, peaks;
-    char figure[32];
-    for (std::size_t r = 0; r + 1 < all.size(); r += 2) {
-        std::snprintf(figure, sizeof figure, "%s%.0f", r == 0 ? "" : ", ", all[r]);
-        held += figure;
-        std::snprintf(figure, sizeof figure, "%s%.0f", r == 0 ? "" : ", ", all[r + 1]);
-        peaks += figure;
-    }
+    const auto [held, peaks] = rank_lists(gathered({resident_megabytes(), usage.ru_maxrss / 1024.0}), 0);
     log_append("Ranks: at the end of the run the processes hold %s MB; their peaks %s MB\n", held.c_str(), peaks.c_str());
 }
 
