@@ -95,6 +95,17 @@ std::vector<Row> section_rows()
     return rows;
 }
 
+// The README's grid command, run here: after its `mkdir ... && cd ...` line,
+// its continued lines joined, the tool taken from the source tree.
+std::string grid_command(const std::string& text)
+{
+    std::string command = block_after(text, "**1. The grid.**");
+    command = command.substr(command.find('\n') + 1);
+    for (std::size_t at; (at = command.find("\\\n")) != std::string::npos;) command.replace(at, 2, "");
+    command.replace(command.find("../tools/"), 9, std::string(ZEFRA_SOURCE_DIR) + "/tools/");
+    return command;
+}
+
 TEST(YourFirstOwnRiver, FollowsTheReadme)
 {
     ZEFRA_HEAVY_CASE();
@@ -106,11 +117,9 @@ TEST(YourFirstOwnRiver, FollowsTheReadme)
     test::CaseFolder folder;
 
     // 1. The grid tool prints what the README shows.
-    std::string command = block_after(text, "**1. The grid.**");
-    ASSERT_EQ(command.rfind("mkdir myriver && cd myriver\n", 0), 0u) << command;
-    command = command.substr(command.find('\n') + 1);
-    for (std::size_t at; (at = command.find("\\\n")) != std::string::npos;) command.replace(at, 2, "");
-    command.replace(command.find("../tools/"), 9, std::string(ZEFRA_SOURCE_DIR) + "/tools/");
+    const std::string shown = block_after(text, "**1. The grid.**");
+    ASSERT_EQ(shown.rfind("mkdir myriver && cd myriver\n", 0), 0u) << shown;
+    const std::string command = grid_command(text);
     const std::string printed = shell(command, status);
     ASSERT_EQ(status, 0) << command;
     EXPECT_EQ(printed, block_after(text, "--strickler 32 --discharge 35\n"));
@@ -208,10 +217,7 @@ TEST(YourFirstOwnRiver, ConvergesWithTheAdviceForLongReaches)
     if (status != 0) GTEST_SKIP() << "python3 runs the grid tool";
     const std::string text = section();
     test::CaseFolder folder;
-    std::string command = block_after(text, "**1. The grid.**");
-    command = command.substr(command.find('\n') + 1);
-    for (std::size_t at; (at = command.find("\\\n")) != std::string::npos;) command.replace(at, 2, "");
-    command.replace(command.find("../tools/"), 9, std::string(ZEFRA_SOURCE_DIR) + "/tools/");
+    const std::string command = grid_command(text);
     shell(command, status);
     ASSERT_EQ(status, 0) << command;
     std::string control = block_after(text, "**2. The control file**");
