@@ -143,6 +143,15 @@ bool acts_after(int pass, int n)
     return false;
 }
 
+// The first run letter that acts (0 when none does).
+char first_acting_letter()
+{
+    for (int pass = 1; pass <= IterF2; ++pass)
+        for (int n = 0; n < RunLettersExecuted; ++n)
+            if (acts(run[n], pass)) return run[n];
+    return 0;
+}
+
 // A signal that came while a letter without iterations ran (or during the
 // last iteration's results) stops the run before the next letter, or at the
 // end of the loop: the files finished after it were not kept, so the run
@@ -155,8 +164,14 @@ char execute_letters()
         for (int n = 0; n < RunLettersExecuted; ++n) {
             const char letter = run[n];
             if (!acts(letter, pass)) continue;
+            // A start-up on the ranks' own planes goes on into a flow; any
+            // other letter takes the whole arrays.
+            if (letter != 'W') end_start_on_own_planes();
             // On MPI ranks all of them stop before the same letter.
-            if (any_rank_interrupted()) end_interrupted_between(done, letter);
+            if (any_rank_interrupted()) {
+                end_start_on_own_planes();
+                end_interrupted_between(done, letter);
+            }
             if (run_letter_observer) run_letter_observer(letter, pass);
             LastLetterOfRun = !acts_after(pass, n);
             const Next next = execute(letter);
@@ -170,6 +185,7 @@ void run_command_loop()
 {
     refuse_what_ranks_cannot_run();
     const char done = execute_letters();
+    end_start_on_own_planes();
     if (any_rank_interrupted()) end_interrupted_between(done, 0);
     log_rank_memory();
 }
@@ -178,6 +194,11 @@ void run_command_loop()
 
 bool start_case()
 {
+    // On MPI ranks, a run that begins with a steady 3D flow which keeps each
+    // rank to its own planes starts on those planes as well: no rank takes
+    // the memory of the whole river's cells.
+    if (FlagRoof != 0 && Flag2Dim == 0 && first_acting_letter() == 'W' && water_solve_keeps_own_planes() && !stored_bed_changes())
+        start_on_own_planes();
     if (FlagRoof != 0)
         initial();
     else

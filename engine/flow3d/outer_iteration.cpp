@@ -357,23 +357,6 @@ void new_grid(const FlowForm& form)
             }
 }
 
-// Whether the ranks may keep their own planes through this solve (a steady
-// 3D flow): every step of its iterations then computes the rank's cells
-// alone, and what needs the whole river makes the arrays whole first.  The
-// G 7 openings, the out-blocks, the specific energy of a section, the
-// cyclic channel, the pressure of porous cells, the turning of a cell's
-// flow direction, the running mean of the surface pressure, the kernels
-// G 50 keeps serial and the plug-in routines still read the whole river in
-// every iteration.
-bool own_planes_suffice(const FlowForm& form)
-{
-    if (transient() || form.layers().column()) return false;
-    // G 50 asks for a kernel over the whole grid.
-    for (int n = 1; n <= 6; ++n)
-        if (FlagOpenMP[n] == 1) return false;
-    return IONo == 0 && OutBlockNo == 0 && SpecEnergy <= 0 && PresRegres <= 0 && FlagCyclic == 0 && Pnloops == 0 && FlagFlowDirCor != 1 && FlagCofDLL < 1 &&
-           FlagWallDLL < 1 && FlagDragDLL <= 0;
-}
 
 // One inner iteration.
 // `series_boundary`: the step takes time-series boundary values of a new
@@ -547,7 +530,14 @@ void enter(const FlowForm& form)
     if (form.start) form.start();
     if (FlagInitialized == 0) {
         boundary_values(form.layers());
-        face_fluxes(form.layers());
+        if (own_planes_only()) {
+            // Ranks that keep their own planes: the fluxes of the planes
+            // beside them come from the neighbours.
+            waterflow_on_slabs();
+            spread_planes({flow1, flow2, flow3});
+        } else {
+            face_fluxes(form.layers());
+        }
     }
     FlagInitialized = 1;
     if (form.started) form.started();
@@ -574,6 +564,24 @@ void enter(const FlowForm& form)
 
 }  // namespace
 
+// Whether the ranks may keep their own planes through this solve (a steady
+// 3D flow): every step of its iterations then computes the rank's cells
+// alone, and what needs the whole river makes the arrays whole first.  The
+// G 7 openings, the out-blocks, the specific energy of a section, the
+// cyclic channel, the pressure of porous cells, the turning of a cell's
+// flow direction, the running mean of the surface pressure, the kernels
+// G 50 keeps serial and the plug-in routines still read the whole river in
+// every iteration.
+bool own_planes_suffice(const FlowForm& form)
+{
+    if (transient() || form.layers().column()) return false;
+    // G 50 asks for a kernel over the whole grid.
+    for (int n = 1; n <= 6; ++n)
+        if (FlagOpenMP[n] == 1) return false;
+    return IONo == 0 && OutBlockNo == 0 && SpecEnergy <= 0 && PresRegres <= 0 && FlagCyclic == 0 && Pnloops == 0 && FlagFlowDirCor != 1 && FlagCofDLL < 1 &&
+           FlagWallDLL < 1 && FlagDragDLL <= 0;
+}
+
 void time_stamp(int n)
 {
     if (FlagPrint == 0) otime[n] = omp_get_wtime();
@@ -583,10 +591,14 @@ void run_outer_iterations(const FlowForm& form, long last, Solve solve)
 {
     const Field3 pcorr = f;  // the pressure-correction array
     const RunningSolve running(last);
-    // Ranks that kept their planes at the end of a run compute whole again.
-    make_arrays_whole();
+    // A start-up on the ranks' own planes goes on into a solve that keeps
+    // them; ranks that kept their planes at the end of a run compute whole
+    // again before they part once more.
+    const bool parted = own_planes_suffice(form);
+    if (!parted) end_start_on_own_planes();
+    if (!starting_on_own_planes()) make_arrays_whole();
+    const OwnPlanesOnly planes_kept(parted, !LastLetterOfRun);
     enter(form);
-    const OwnPlanesOnly planes_kept(own_planes_suffice(form), !LastLetterOfRun);
     const long first = FlagTSC > 0 ? Iter : 1;
     if (transient() && own_run()) stime = 0.0;
     if (own_run()) otime[0] = omp_get_wtime();

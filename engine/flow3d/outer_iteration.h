@@ -84,6 +84,9 @@ struct FlowForm {
 // Takes the wall-clock stamp n (1 ... 33) of a reported iteration.
 void time_stamp(int n);
 
+// Whether the ranks may keep their own planes through a solve of `form`.
+bool own_planes_suffice(const FlowForm& form);
+
 // A run letter (W, D), or one time step of the transient morphology.
 enum class Solve { Letter, Step };
 

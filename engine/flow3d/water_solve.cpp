@@ -440,4 +440,9 @@ void water_time_step()
     run_outer_iterations(CellForm, Iter, Solve::Step);
 }
 
+bool water_solve_keeps_own_planes()
+{
+    return own_planes_suffice(CellForm);
+}
+
 }  // namespace zefra

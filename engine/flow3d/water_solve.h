@@ -13,4 +13,9 @@ void WaterSolve();
 // One time step at the present Iter (the transient morphology's step).
 void water_time_step();
 
+// Whether a solve of letter W as the input sets it keeps each MPI rank to
+// its own planes (a steady 3D flow without the features that read the
+// whole river in every iteration).
+bool water_solve_keeps_own_planes();
+
 }  // namespace zefra

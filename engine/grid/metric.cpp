@@ -3,6 +3,9 @@
 // horizontal normal) and K-faces are general quadrilaterals whose vector area
 // is half the cross product of their diagonals.  Sums are formed in extended
 // precision in a fixed order so that the geometry is the same on every call.
+// On ranks that keep their own planes the cell arrays are formed on the held
+// planes only; the plan fields (plan areas, bed-cell heights, horizontal
+// normals) and the checks of the grid cover the whole river on every rank.
 //
 //   node i-1        node i
 //      +---- cell i ----+      I-face i lies on node line i, between
@@ -10,11 +13,13 @@
 //      +----------------+      the ghosts outside the grid.
 #include "engine/grid/metric.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/common/boogie.h"
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
+#include "engine/grid/ranks.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_grid.h"
 
@@ -41,10 +46,40 @@ bool is_joint_row(int i)
 
 void clear_results()
 {
-    for (Field3* a : {&m_dist_x, &m_dist_y, &m_dist_z, &m_ar_x, &m_ar_y, &m_ar_z, &m_vec_x, &m_vec_y, &Volume}) a->fill(0.0);
-    m_vec_z.fill(0.0);
+    for (Field3* a : {&m_dist_x, &m_dist_y, &m_dist_z, &m_ar_x, &m_ar_y, &m_ar_z, &Volume}) fill_held_planes(*a, 0.0);
+    fill_held_planes(m_vec_z, 0.0);
+    for (Field3* a : {&m_vec_x, &m_vec_y}) a->fill(0.0);
     m_armap.fill(0.0);
     blevel.fill(0.0);
+}
+
+// Half the height of cell (i, j, k): the mean of its four top corners less
+// that of its four bottom corners, halved.
+Sum half_height(const Field3& z, int i, int j, int k)
+{
+    const Sum top = Sum(z[i][j][k]) + z[i - 1][j][k] + z[i][j - 1][k] + z[i - 1][j - 1][k];
+    const Sum bottom = Sum(z[i][j][k - 1]) + z[i - 1][j][k - 1] + z[i][j - 1][k - 1] + z[i - 1][j - 1][k - 1];
+    return (top - bottom) / 4 / 2;
+}
+
+// The level face (i, j, k): n = d2 x d1 with the diagonals d1 = (i,j) -
+// (i-1,j-1) and d2 = (i,j-1) - (i-1,j), and |n|.
+struct LevelFace {
+    Sum nx, ny, nz, n;
+};
+
+LevelFace level_face(int i, int j, int k, bool joint)
+{
+    const Field2 x = xval, y = yval;
+    const Field3 z = zval;
+    const Sum d1x = Sum(x[i][j]) - x[i - 1][j - 1], d1y = Sum(y[i][j]) - y[i - 1][j - 1];
+    const Sum d1z = Sum(z[i][j][k]) - z[i - 1][j - 1][k];
+    const Sum d2x = Sum(x[i][j - 1]) - x[i - 1][j], d2y = Sum(y[i][j - 1]) - y[i - 1][j];
+    const Sum d2z = Sum(z[i][j - 1][k]) - z[i - 1][j][k];
+    LevelFace f{d2y * d1z - d2z * d1y, d2z * d1x - d2x * d1z, d2x * d1y - d2y * d1x, 0};
+    f.n = length(f.nx, f.ny, f.nz);
+    if (joint) f.n += JointFaceArea;
+    return f;
 }
 
 // Half extents of every cell and column (the mean edge vectors of each direction).
@@ -52,8 +87,12 @@ void half_extents()
 {
     const Field2 x = xval, y = yval;
     const Field3 z = zval;
+    const PlaneRange held = held_of(2, xnumber);
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j) {
+            // The bed cell's height is a plan field: every plane has it.
+            blevel[i][j] = static_cast<double>(half_height(z, i, j, 2));
+            if (i < held.first || i > held.last) continue;
             // Plan components of the mean I- and J-directed edges.
             const Sum dxi = (Sum(x[i][j]) - x[i - 1][j] + x[i][j - 1] - x[i - 1][j - 1]) / 2;
             const Sum dyi = (Sum(y[i][j]) - y[i - 1][j] + y[i][j - 1] - y[i - 1][j - 1]) / 2;
@@ -67,18 +106,15 @@ void half_extents()
                 const Sum dzj = (Sum(z[i][j][k]) - z[i][j - 1][k] + z[i - 1][j][k] - z[i - 1][j - 1][k] + z[i][j][k - 1] -
                                  z[i][j - 1][k - 1] + z[i - 1][j][k - 1] - z[i - 1][j - 1][k - 1]) /
                                 4;
-                const Sum top = Sum(z[i][j][k]) + z[i - 1][j][k] + z[i][j - 1][k] + z[i - 1][j - 1][k];
-                const Sum bottom = Sum(z[i][j][k - 1]) + z[i - 1][j][k - 1] + z[i][j - 1][k - 1] + z[i - 1][j - 1][k - 1];
-                const Sum half_height = (top - bottom) / 4 / 2;
+                const Sum half = half_height(z, i, j, k);
                 m_dist_x[i][j][k] = static_cast<double>(length(dxi, dyi, dzi) / 2);
                 m_dist_y[i][j][k] = static_cast<double>(length(dxj, dyj, dzj) / 2);
-                m_dist_z[i][j][k] = static_cast<double>(half_height);
-                column_half_depth += half_height;
+                m_dist_z[i][j][k] = static_cast<double>(half);
+                column_half_depth += half;
             }
             m_dist_z[i][j][0] = static_cast<double>(column_half_depth);
             m_dist_x[i][j][0] = static_cast<double>(length(dxi, dyi) / 2);
             m_dist_y[i][j][0] = static_cast<double>(length(dxj, dyj) / 2);
-            blevel[i][j] = m_dist_z[i][j][2];
         }
 }
 
@@ -88,7 +124,9 @@ void vertical_face_areas()
 {
     const Field2 x = xval, y = yval;
     const Field3 z = zval;
-    for (int i = 2; i <= xnumber; ++i)
+    // The I-faces from the west face of the first held cell on.
+    const PlaneRange across = held_of(2, xnumber), along{std::max(1, held_of(1, xnumber).first - 1), held_of(1, xnumber).last};
+    for (int i = across.first; i <= across.last; ++i)
         for (int j = 1; j <= ynumber; ++j) {
             const Sum width = length(Sum(x[i][j]) - x[i - 1][j], Sum(y[i][j]) - y[i - 1][j]);
             Sum column = 0;
@@ -99,7 +137,7 @@ void vertical_face_areas()
             }
             m_ar_y[i][j][0] = static_cast<double>(column);
         }
-    for (int i = 1; i <= xnumber; ++i)
+    for (int i = along.first; i <= along.last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             const Sum width = length(Sum(x[i][j]) - x[i][j - 1], Sum(y[i][j]) - y[i][j - 1]);
             Sum column = 0;
@@ -112,44 +150,45 @@ void vertical_face_areas()
         }
 }
 
-// Level faces: n = d2 x d1 with the diagonals d1 = (i,j) - (i-1,j-1) and
-// d2 = (i,j-1) - (i-1,j); the face area is |n| / 2, the unit normal points up.
+// Level faces: the face area is |n| / 2, the unit normal points up.  Every
+// rank checks every face (the grid is the same on all, so all stop alike).
 void level_faces(Boogie& log)
 {
-    const Field2 x = xval, y = yval;
-    const Field3 z = zval;
+    const PlaneRange held = held_of(2, xnumber);
     for (int i = 2; i <= xnumber; ++i) {
-        const bool joint = is_joint_row(i);
+        const bool joint = is_joint_row(i), stored = i >= held.first && i <= held.last;
         for (int j = 2; j <= ynumber; ++j)
             for (int k = 1; k <= znumber; ++k) {
-                const Sum d1x = Sum(x[i][j]) - x[i - 1][j - 1], d1y = Sum(y[i][j]) - y[i - 1][j - 1];
-                const Sum d1z = Sum(z[i][j][k]) - z[i - 1][j - 1][k];
-                const Sum d2x = Sum(x[i][j - 1]) - x[i - 1][j], d2y = Sum(y[i][j - 1]) - y[i - 1][j];
-                const Sum d2z = Sum(z[i][j - 1][k]) - z[i - 1][j][k];
-                const Sum nx = d2y * d1z - d2z * d1y;
-                const Sum ny = d2z * d1x - d2x * d1z;
-                const Sum nz = d2x * d1y - d2y * d1x;
-                Sum n = length(nx, ny, nz);
-                if (joint) n += JointFaceArea;
-                if (n < DegenerateFace) {
+                const LevelFace f = level_face(i, j, k, joint);
+                if (f.n < DegenerateFace) {
                     log.print(" Error in kelmetric-44 for i=%d j=%d k=%d\n", i, j, k);
                     end_run(-2);
                 }
-                m_ar_z[i][j][k] = static_cast<double>(n / 2);
-                m_vec_z[i][j][k][0] = static_cast<double>(nx / n);
-                m_vec_z[i][j][k][1] = static_cast<double>(ny / n);
-                m_vec_z[i][j][k][2] = static_cast<double>(nz / n);
+                if (!stored) continue;
+                m_ar_z[i][j][k] = static_cast<double>(f.n / 2);
+                m_vec_z[i][j][k][0] = static_cast<double>(f.nx / f.n);
+                m_vec_z[i][j][k][1] = static_cast<double>(f.ny / f.n);
+                m_vec_z[i][j][k][2] = static_cast<double>(f.nz / f.n);
             }
     }
 }
 
 void plan_areas_and_volumes()
 {
-    for (int i = 2; i <= xnumber; ++i)
+    const PlaneRange held = held_of(2, xnumber);
+    for (int i = 2; i <= xnumber; ++i) {
+        const bool stored = i >= held.first && i <= held.last, joint = is_joint_row(i);
         for (int j = 2; j <= ynumber; ++j) {
-            m_armap[i][j] = m_ar_z[i][j][2] * m_vec_z[i][j][2][2];
-            for (int k = 1; k <= znumber; ++k) Volume[i][j][k] = 2 * m_armap[i][j] * m_dist_z[i][j][k];
+            if (stored) {
+                m_armap[i][j] = m_ar_z[i][j][2] * m_vec_z[i][j][2][2];
+                for (int k = 1; k <= znumber; ++k) Volume[i][j][k] = 2 * m_armap[i][j] * m_dist_z[i][j][k];
+            } else {
+                // The same figures as the bed face of a held plane gives.
+                const LevelFace f = level_face(i, j, 2, joint);
+                m_armap[i][j] = static_cast<double>(f.n / 2) * static_cast<double>(f.nz / f.n);
+            }
         }
+    }
 }
 
 void report_zero_distance(Boogie& log, int i1, int j1, int i2, int j2)
@@ -192,29 +231,36 @@ void horizontal_normals(Boogie& log)
 void ghost_values()
 {
     const int x = xnumber, y = ynumber, z = znumber;
+    // The first rank holds the inflow ghosts, the last the outflow ghosts.
+    const bool inflow = holds_plane(1), outflow = holds_plane(x + 1);
     for (int j = 2; j <= y; ++j) {
         for (int k = 2; k <= z; ++k) {
-            m_ar_y[1][j][k] = 0.0;
-            m_dist_z[1][j][k] = m_dist_z[2][j][k];
-            m_dist_z[x + 1][j][k] = m_dist_z[x][j][k];
-            m_dist_x[0][j][k] = m_dist_x[1][j][k] = m_dist_x[2][j][k];
-            m_dist_x[x + 1][j][k] = m_dist_x[x][j][k];
+            if (inflow) {
+                m_ar_y[1][j][k] = 0.0;
+                m_dist_z[1][j][k] = m_dist_z[2][j][k];
+                m_dist_x[0][j][k] = m_dist_x[1][j][k] = m_dist_x[2][j][k];
+            }
+            if (outflow) {
+                m_dist_z[x + 1][j][k] = m_dist_z[x][j][k];
+                m_dist_x[x + 1][j][k] = m_dist_x[x][j][k];
+            }
         }
         for (int c = 0; c < 2; ++c) m_vec_y[1][j][c] = m_vec_y[2][j][c];
         blevel[1][j] = blevel[2][j];
         blevel[x + 1][j] = blevel[x][j];
         for (int c = 0; c < 3; ++c) {
-            m_vec_z[1][j][1][c] = m_vec_z[2][j][1][c];
-            m_vec_z[x + 1][j][1][c] = m_vec_z[x][j][1][c];
+            if (inflow) m_vec_z[1][j][1][c] = m_vec_z[2][j][1][c];
+            if (outflow) m_vec_z[x + 1][j][1][c] = m_vec_z[x][j][1][c];
         }
     }
     for (int c = 0; c < 2; ++c) m_vec_y[1][1][c] = m_vec_y[2][2][c];
-    for (int i = 2; i <= x; ++i)
+    const PlaneRange held = held_of(2, x);
+    for (int i = held.first; i <= held.last; ++i)
         for (int j = 2; j <= y; ++j) {
             m_dist_z[i][j][1] = m_dist_z[i][j][2];
             m_dist_z[i][j][z + 1] = m_dist_z[i][j][z + 2] = m_dist_z[i][j][z];
         }
-    for (int i = 2; i <= x; ++i)
+    for (int i = held.first; i <= held.last; ++i)
         for (int k = 2; k <= z; ++k) {
             m_dist_y[i][1][k] = m_dist_y[i][2][k];
             m_dist_y[i][y + 1][k] = m_dist_y[i][y][k];

@@ -19,6 +19,7 @@
 #include "engine/common/boogie.h"
 #include "engine/common/run_exit.h"
 #include "engine/common/status.h"
+#include "engine/grid/ranks.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_grid.h"
 
@@ -155,12 +156,16 @@ Corners cell_corners(int i, int j)
     return {{i - 1, j - 1}, {i, j - 1}, {i - 1, j}, {i, j}};
 }
 
+// The plan edge vectors of every cell; the vertical ones of the cells of the
+// held planes (all of them with whole arrays).
 void all_edge_vectors()
 {
+    const PlaneRange held = held_of(2, xnumber);
     for (int i = 2; i <= xnumber; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             const Corners c = cell_corners(i, j);
             edge_vectors(i, j, c);
+            if (i < held.first || i > held.last) continue;
             for (int k = 2; k <= znumber; ++k) {
                 dz1[i][j][k] = dz_i(c, k);
                 dz2[i][j][k] = dz_j(c, k);

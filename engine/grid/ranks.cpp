@@ -33,6 +33,7 @@ struct Ranks {
     bool parts = false;         // planes were given back: the arrays are not whole on every rank
     bool first_whole = false;   // ... but on the first rank, which gathered them for its files
     bool kept_sampled = false;  // the memory they took so has been noted
+    bool starting = false;      // the start-up computes the held planes (start_on_own_planes)
     RankTraffic traffic;
 #ifdef ZEFRA_MPI
     bool started = false;
@@ -66,15 +67,15 @@ double resident_megabytes()
 }
 
 // Two figures of every rank, gathered in pairs, as two lists "a, b, c": the
-// first figures with `decimals` decimals, the second whole.
-std::pair<std::string, std::string> rank_lists(const std::vector<double>& all, int decimals)
+// first figures with `decimals` decimals, the second with `second_decimals`.
+std::pair<std::string, std::string> rank_lists(const std::vector<double>& all, int decimals, int second_decimals = 0)
 {
     std::string first, second;
     char figure[32];
     for (std::size_t r = 0; r + 1 < all.size(); r += 2) {
         std::snprintf(figure, sizeof figure, "%s%.*f", r == 0 ? "" : ", ", decimals, all[r]);
         first += figure;
-        std::snprintf(figure, sizeof figure, "%s%.0f", r == 0 ? "" : ", ", all[r + 1]);
+        std::snprintf(figure, sizeof figure, "%s%.*f", r == 0 ? "" : ", ", second_decimals, all[r + 1]);
         second += figure;
     }
     return {first, second};
@@ -117,7 +118,7 @@ void log_rank_memory()
     if (!on_ranks()) return;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto [held, peaks] = rank_lists(gathered({resident_megabytes(), usage.ru_maxrss / 1024.0}), 0);
+    const auto [held, peaks] = rank_lists(gathered({resident_megabytes(), usage.ru_maxrss / 1024.0}), 1, 1);
     log_append("Ranks: at the end of the run the processes hold %s MB; their peaks %s MB\n", held.c_str(), peaks.c_str());
 }
 
@@ -180,6 +181,22 @@ void fill_held_planes(const Field3& a, double value)
     std::fill(v.first, v.last, value);
 }
 
+void fill_held_planes(const IField3& a, int value)
+{
+    if (!a) return;
+    const PlaneRange held = held_planes(a.extent(0));
+    const std::size_t plane = a.size() / static_cast<std::size_t>(a.extent(0));
+    std::fill(a.data() + held.first * plane, a.data() + (held.last + 1) * plane, value);
+}
+
+void fill_held_planes(const Field4& a, double value)
+{
+    if (!a) return;
+    const PlaneRange held = held_planes(a.extent(0));
+    const std::size_t plane = a.size() / static_cast<std::size_t>(a.extent(0));
+    std::fill(a.data() + held.first * plane, a.data() + (held.last + 1) * plane, value);
+}
+
 HeldValues held_values(const Field3& a)
 {
     if (!a) return {nullptr, nullptr};
@@ -192,6 +209,12 @@ PlaneRange held_of(int first, int last)
 {
     const PlaneRange held = held_planes(last + 1);
     return {std::max(first, held.first), std::min(last, held.last)};
+}
+
+bool holds_plane(int i)
+{
+    const PlaneRange p = held_of(i, i);
+    return p.first <= p.last;
 }
 
 namespace {
@@ -224,9 +247,38 @@ void release_other_planes()
 
 }  // namespace
 
-OwnPlanesOnly::OwnPlanesOnly(bool wanted, bool whole_at_end) : active_(wanted && on_ranks() && !ranks().own_only), whole_at_end_(whole_at_end)
+void start_on_own_planes()
+{
+    if (!on_ranks() || ranks().own_only) return;
+    // Nothing of the cells is computed yet: there is nothing to give back.
+    ranks().own_only = true;
+    ranks().starting = true;
+    ranks().parts = true;
+    ranks().first_whole = false;
+    ranks().kept_sampled = false;
+}
+
+bool starting_on_own_planes()
+{
+    return ranks().starting;
+}
+
+void end_start_on_own_planes()
+{
+    if (!ranks().starting) return;
+    ranks().starting = false;
+    ranks().kept_sampled = true;  // the start-up's memory is not that of iterations
+    make_arrays_whole();
+    ranks().own_only = false;
+}
+
+OwnPlanesOnly::OwnPlanesOnly(bool wanted, bool whole_at_end)
+    : active_(wanted && on_ranks() && (!ranks().own_only || ranks().starting)), whole_at_end_(whole_at_end)
 {
     if (!active_) return;
+    // A start-up on the held planes goes on into the iterations; the node
+    // coordinates and plan fields it kept whole are given back now.
+    ranks().starting = false;
     ranks().own_only = true;
     ranks().kept_sampled = false;
     release_other_planes();
@@ -656,6 +708,13 @@ bool any_rank_interrupted()
     return largest != 0;
 }
 
+void first_rank_values(double* v, int count)
+{
+    if (!on_ranks() || count <= 0) return;
+    const Meeting meeting(ranks().traffic.sum, rank() == 0 ? 0.0 : static_cast<double>(count) * sizeof(double));
+    MPI_Bcast(v, count, MPI_DOUBLE, 0, MPI_COMM_WORLD);
+}
+
 bool any_rank(bool flag)
 {
     // Every rank asks at the same point of the computation, whether or not
@@ -721,6 +780,7 @@ void gather_to_first_rank() {}
 void share_plane_values(std::initializer_list<std::vector<double>*>) {}
 void ordered_sums(std::vector<double>&) {}
 void share_plane_values(std::vector<double>&) {}
+void first_rank_values(double*, int) {}
 
 bool any_rank(bool flag)
 {

@@ -105,6 +105,20 @@ private:
     bool whole_at_end_;
 };
 
+// The start-up of a run whose first flow keeps each rank to its own planes
+// computes the cells of the held planes only (held_of below), so that no
+// rank ever takes the memory of the whole river: the node coordinates,
+// the plan fields and the streamwise profiles stay whole (every rank
+// computes them alike from the grid), the cell fields are right on the
+// held planes alone.  A sum or a check over the whole river then takes
+// the parts of every rank.
+// start_on_own_planes() begins it (on ranks; otherwise nothing); the first
+// OwnPlanesOnly takes it over, and end_start_on_own_planes() ends it before
+// anything else (the arrays become whole on every rank).
+void start_on_own_planes();
+void end_start_on_own_planes();
+bool starting_on_own_planes();
+
 // Where ranks gave back the planes of others: every field array becomes
 // whole on every rank (all ranks must call it together).  Otherwise nothing.
 void make_arrays_whole();
@@ -158,10 +172,15 @@ HeldValues held_values(const Field3& a);
 
 // Sets every element of the planes this rank holds of `a` to `value`.
 void fill_held_planes(const Field3& a, double value);
+void fill_held_planes(const IField3& a, int value);
+void fill_held_planes(const Field4& a, double value);
 
 // The planes first ... last that this rank holds (all of them with whole
 // arrays): what a step over those planes computes.
 PlaneRange held_of(int first, int last);
+
+// Whether this rank holds plane i (every plane with whole arrays).
+bool holds_plane(int i);
 
 // After a step that computed the rank's planes (computed_planes()): the
 // arrays are whole again (shared) or, while the ranks keep their own planes,
@@ -210,6 +229,10 @@ bool input_readable(const char* path);
 // Every rank's `mine` (of any length), one after the other in rank order:
 // the same on all.
 std::vector<double> gathered(const std::vector<double>& mine);
+
+// The values of the first rank, on every rank (a figure only the first
+// rank computes right: the inflow face lies in its planes).
+void first_rank_values(double* v, int count);
 
 // Whether `flag` is set on any rank (the same answer on all).
 bool any_rank(bool flag);

@@ -9,6 +9,10 @@
 //   i = 1 (ghost)    2 ... xnumber    xnumber+1 (ghost)
 //   inflow profile | inner cells     | outflow
 //   of k and eps     start from the inflow column
+//
+// On ranks that keep their own planes the cell fields are set on the held
+// planes; the inflow column of k and epsilon, which every cell starts from,
+// and the residual scales are the first rank's, which holds the inflow face.
 #include "engine/startup/flow_startup.h"
 
 #include <algorithm>
@@ -24,6 +28,7 @@
 #include "engine/grid/columns.h"
 #include "engine/grid/multiblock.h"
 #include "engine/grid/opening_faces.h"
+#include "engine/grid/ranks.h"
 #include "engine/input/start_files.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
@@ -49,14 +54,25 @@ bool cold()
 void area_check(Boogie& log)
 {
     if (!cold() || debugging == 'Q') return;
-    for (int i = 2; i <= xnumber; ++i)
+    // On ranks that keep their own planes each looks at its own; the first
+    // cell in the order of the planes is reported by all.
+    const bool parted = own_planes_only();
+    const PlaneRange planes = parted ? own_planes() : PlaneRange{2, xnumber};
+    std::vector<double> first{0.0, 0.0};
+    for (int i = planes.first; i <= planes.last && first[0] == 0.0; ++i)
         for (int j = 2; j <= ynumber; ++j)
             if (m_armap[i][j] <= 1e-20) {
-                log.print("Error, negative areas for cell i=%d, j=%d\n", i, j);
-                log.print("The error can be suppressed by specifying a Q on the F 1 data set.\n");
-                log.print("However, the grid cell is distorted and computations using this grid will not run.\n");
-                end_run(-5);
+                first = {static_cast<double>(i), static_cast<double>(j)};
+                break;
             }
+    const std::vector<double> found = parted ? gathered(first) : first;
+    for (std::size_t n = 0; n + 1 < found.size(); n += 2) {
+        if (found[n] == 0.0) continue;
+        log.print("Error, negative areas for cell i=%d, j=%d\n", static_cast<int>(found[n]), static_cast<int>(found[n + 1]));
+        log.print("The error can be suppressed by specifying a Q on the F 1 data set.\n");
+        log.print("However, the grid cell is distorted and computations using this grid will not run.\n");
+        end_run(-5);
+    }
 }
 
 // Inflow profile of k and epsilon: k falls linearly from its bed value
@@ -107,17 +123,20 @@ void temperature_profile()
         auto lo = hi - 1;
         return lo->second + (hi->second - lo->second) * (z - lo->first) / (hi->first - lo->first);
     };
-    for (int i = 2; i <= xnumber; ++i)
+    const PlaneRange held = held_of(2, xnumber);
+    for (int i = held.first; i <= held.last; ++i)
         for (int j = 2; j <= ynumber; ++j)
             for (int k = 2; k <= znumber; ++k) temp[i][j][k] = at(centre_level(i, j, k));
-    for (int j = 2; j <= ynumber; ++j)
-        for (int k = 2; k <= znumber; ++k) temp[1][j][k] = temp[2][j][k];
+    if (holds_plane(1))
+        for (int j = 2; j <= ynumber; ++j)
+            for (int k = 2; k <= znumber; ++k) temp[1][j][k] = temp[2][j][k];
 }
 
 void column_flags()
 {
     twoD.fill(1);
-    for (int i = 2; i <= xnumber; ++i)
+    const PlaneRange held = held_of(2, xnumber);
+    for (int i = held.first; i <= held.last; ++i)
         for (int j = 2; j <= ynumber; ++j)
             if (2 * m_dist_z[i][j][0] / std::sqrt(std::max(m_armap[i][j], 1e-30)) < twoDratio) twoD[i][j] = 0;
 }
@@ -125,8 +144,8 @@ void column_flags()
 // Blocked-out cells, and walls on the faces around the boxes that ask for them.
 void out_blocks()
 {
-    OBlok.fill(1);
-    for (IField3* w : {&WallI, &WallJ, &WallK}) w->fill(0);
+    fill_held_planes(OBlok, 1);
+    for (IField3* w : {&WallI, &WallJ, &WallK}) fill_held_planes(*w, 0);
     for (int n = 1; n <= OutBlockNo; ++n) {
         const OutBlockRecord& b = OutBlock[n];
         for (int i = b.i1; i <= b.i2; ++i)
@@ -149,7 +168,8 @@ void out_blocks()
                 if (b.type == 3 && b.k1 > 3) WallK[i][j][b.k1 - 1] = -1;
             }
     }
-    for (int i = 0; i <= xnumber + 1; ++i)
+    const PlaneRange held = held_of(0, xnumber + 1);
+    for (int i = held.first; i <= held.last; ++i)
         for (int j = 0; j <= ynumber + 1; ++j)
             if (kblok[i][j] == 0)
                 for (int k = 0; k <= znumber + 1; ++k) OBlok[i][j][k] = 0;
@@ -168,12 +188,13 @@ void roughness()
 
 void clear_ghost_layers()
 {
+    const PlaneRange held = held_of(0, xnumber + 2);
     for (Field3* f : {&xvel, &yvel, &zvel, &kinen, &epsilon})
-        for (int i = 0; i <= xnumber + 2; ++i) {
+        for (int i = held.first; i <= held.last; ++i) {
             for (int k = 0; k <= znumber + 2; ++k) (*f)[i][1][k] = (*f)[i][ynumber + 1][k] = 0.0;
             for (int j = 0; j <= ynumber + 2; ++j) (*f)[i][j][1] = (*f)[i][j][znumber + 1] = 0.0;
         }
-    for (int i = 0; i <= xnumber + 2; ++i)
+    for (int i = held.first; i <= held.last; ++i)
         for (int j = 0; j <= ynumber + 2; ++j) epsilon[i][j][znumber + 1] = 1e-4;
 }
 
@@ -332,6 +353,15 @@ void residual_scales(Boogie& log)
     NormResidual[5] = k_mean * mass;
     NormResidual[6] = eps_mean * mass;
     NormResidual[7] = 20.0 * mass;
+    // The inflow face lies in the first rank's planes: its figures hold.
+    if (own_planes_only()) {
+        double figures[9] = {k_mean, eps_mean};
+        for (int e = 1; e <= 7; ++e) figures[1 + e] = NormResidual[e];
+        first_rank_values(figures, 9);
+        k_mean = figures[0];
+        eps_mean = figures[1];
+        for (int e = 1; e <= 7; ++e) NormResidual[e] = figures[1 + e];
+    }
     if (k_mean <= 1e-20 || eps_mean <= 1e-22) {
         log.print("Error in setting of residual (sinit)\n");
         log.print("average k, eps = %e %e\n", k_mean, eps_mean);
@@ -348,14 +378,15 @@ void residual_scales(Boogie& log)
 // extra walls of W 4; none along the joints of side blocks.
 void wall_markers()
 {
-    Wall.fill(0);
-    for (int i = 2; i <= xnumber; ++i)
+    fill_held_planes(Wall, 0);
+    const PlaneRange held = held_of(2, xnumber);
+    for (int i = held.first; i <= held.last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             WallK[i][j][2] = 1;
             if (FlagRoof == 0) WallK[i][j][znumber] = -1;
         }
     if (FlagWall == 0 || FlagWall == 2)
-        for (int i = 2; i <= xnumber; ++i)
+        for (int i = held.first; i <= held.last; ++i)
             for (int k = 2; k <= znumber; ++k) {
                 WallJ[i][2][k] = 1;
                 if (FlagWall == 0) WallJ[i][ynumber][k] = -1;
@@ -370,12 +401,14 @@ void wall_markers()
         const MWallRecord& w = MWall[n];
         for (int a = w.a1; a <= w.a2; ++a)
             for (int b = w.b1; b <= w.b2; ++b) {
+                if (!holds_plane(w.dir == 1 ? w.node : a)) continue;
                 if (w.dir == 1) WallI[w.node][a][b] = w.posneg;
                 if (w.dir == 2) WallJ[a][w.node][b] = w.posneg;
                 if (w.dir == 3) WallK[a][b][w.node] = w.posneg;
             }
     }
-    for (int i = 0; i <= xnumber + 1; ++i)
+    const PlaneRange markers = held_of(0, xnumber + 1);
+    for (int i = markers.first; i <= markers.last; ++i)
         for (int j = 0; j <= ynumber + 1; ++j)
             for (int k = 0; k <= znumber + 1; ++k)
                 if (WallI[i][j][k] != 0 || WallJ[i][j][k] != 0 || WallK[i][j][k] != 0) Wall[i][j][k] = 1;
@@ -436,13 +469,14 @@ void relaxation_factors(Boogie& log)
 // or a fraction InitPres of the hydrostatic pressure.
 void initial_pressure()
 {
-    invAP.fill(0.0);
-    Pres.fill(0.0);
+    fill_held_planes(invAP, 0.0);
+    fill_held_planes(Pres, 0.0);
     double factor = 0.0;
     if (FlagTFS == 1 || FlagTFS == 3) factor = 1.0;
     if (InitPres > 0.001) factor = InitPres;
     if (factor == 0.0) return;
-    for (int i = 2; i <= xnumber; ++i)
+    const PlaneRange held = held_of(2, xnumber);
+    for (int i = held.first; i <= held.last; ++i)
         for (int j = 2; j <= ynumber; ++j)
             for (int k = 2; k <= znumber; ++k)
                 Pres[i][j][k] = factor * WaterDensity * Gravity * (column_top(i, j) - centre_level(i, j, k));
@@ -464,7 +498,7 @@ void region_velocities()
 {
     for (int n = 1; n <= MInitNo; ++n) {
         const MInitRecord& r = MInit[n];
-        for (int i = std::max(r.i1, 2); i <= std::min(r.i2, xnumber); ++i)
+        for (int i = std::max({r.i1, 2, held_of(2, xnumber).first}); i <= std::min({r.i2, xnumber, held_of(2, xnumber).last}); ++i)
             for (int j = std::max(r.j1, 2); j <= std::min(r.j2, ynumber); ++j)
                 for (int k = std::max(r.k1, 2); k <= std::min(r.k2, znumber); ++k) {
                     xvel[i][j][k] = r.u;
@@ -530,23 +564,30 @@ void startup()
         log.print("Error: In sinit: have not allocated arrays\n");
         end_run(-3);
     }
-    if (cold()) inflow_turbulence();
+    if (cold()) {
+        inflow_turbulence();
+        // The inflow column lies in the first rank's planes, and the other
+        // ranks start their cells from it.
+        if (own_planes_only())
+            for (const Field3& a : {kinen, epsilon}) first_rank_values(a[1].data(), a.extent(1) * a.extent(2));
+    }
     D90a.fill(0.0);
     temperature_profile();
     column_flags();
     out_blocks();
     if (cold()) {
-        for (int i = 2; i <= xnumber; ++i)
+        const PlaneRange held = held_of(2, xnumber), ghosts = held_of(2, xnumber + 2);
+        for (int i = held.first; i <= held.last; ++i)
             for (int j = 2; j <= ynumber; ++j)
                 for (int k = 2; k <= znumber; ++k) {
                     kinen[i][j][k] = kinen[1][j][k];
                     epsilon[i][j][k] = epsilon[1][j][k];
                 }
-        for (int i = 2; i <= xnumber + 2; ++i)
+        for (int i = ghosts.first; i <= ghosts.last; ++i)
             for (int j = 0; j <= ynumber + 2; ++j)
                 for (int k = 0; k <= znumber + 2; ++k) yvel[i][j][k] = zvel[i][j][k] = 0.0;
         // Cells taken out of the flow start without velocity.
-        for (int i = 2; i <= xnumber; ++i)
+        for (int i = held.first; i <= held.last; ++i)
             for (int j = 2; j <= ynumber; ++j)
                 for (int k = 2; k <= znumber; ++k)
                     if (OBlok[i][j][k] == 0) xvel[i][j][k] = 0.0;

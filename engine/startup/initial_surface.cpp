@@ -28,6 +28,7 @@
 #include "engine/common/status.h"
 #include "engine/grid/columns.h"
 #include "engine/grid/metric.h"
+#include "engine/grid/ranks.h"
 #include "engine/input/text_scanner.h"
 #include "engine/startup/bed_logg.h"
 #include "engine/state/fields.h"
@@ -431,22 +432,21 @@ void average_onto_cells(Boogie& log, double manning_guard, bool tunnel)
 }
 
 // Logarithmic velocity profile of every section, scaled to its mean velocity.
+// On ranks each computes the sections of its held planes; the log has the
+// scale factors of all.
 void log_law_velocities(Boogie& log)
 {
     const int jm = middle_line();
-    for (int i = 1; i <= xnumber; ++i) {
+    std::vector<double> korrs(static_cast<std::size_t>(xnumber) + 1, 1.0);
+    const PlaneRange held = held_of(1, xnumber);
+    for (int i = held.first; i <= held.last; ++i) {
         const double tau = 0.25 * (grade[i] + grade[i - 1]) * Gravity * WaterDensity * (radius[i] + radius[i - 1]);
         const double ustar = std::sqrt(std::max(tau, 0.0) / WaterDensity);
         const double ks = std::clamp(strickler_roughness(ManArray[i]), 1e-7, 1.0);
         double weights = 0.0, weighted = 0.0;
         for (int j = 2; j <= ynumber; ++j) {
-            const double depth = column_depth(i, j);
-            if (depth <= 0.0) {
-                log.print(" Error in geometry, island\n");
-                log.print(" i=%d, j=%d, depth=%-4.2f\n", i, j, depth);
-                set_statusf(mc_v1, " i=%d, j=%d, depth=%-4.2f", i, j, depth);
-                stop(log, -3, " Error in geometry, island");
-            }
+            // An island stops the run below, before any section's line.
+            if (column_depth(i, j) <= 0.0) continue;
             for (int k = 2; k <= znumber; ++k) {
                 const double y = centre_height(i, j, k);
                 xvel[i][j][k] = ustar / Kappa * rough_wall_log(y, ks);
@@ -463,6 +463,20 @@ void log_law_velocities(Boogie& log)
         const double korr = no_profile ? 1.0 : weights * avvelocity[i] / weighted;
         for (int j = 2; j <= ynumber; ++j)
             for (int k = 2; k <= znumber; ++k) xvel[i][j][k] *= korr;
+        korrs[i] = korr;
+    }
+    share_plane_values(korrs);
+    for (int i = 1; i <= xnumber; ++i) {
+        for (int j = 2; j <= ynumber; ++j) {
+            const double depth = column_depth(i, j);
+            if (depth <= 0.0) {
+                log.print(" Error in geometry, island\n");
+                log.print(" i=%d, j=%d, depth=%-4.2f\n", i, j, depth);
+                set_statusf(mc_v1, " i=%d, j=%d, depth=%-4.2f", i, j, depth);
+                stop(log, -3, " Error in geometry, island");
+            }
+        }
+        const double korr = korrs[i];
         log.print(" i=%d, v=%e, rad=%e, korr=%e, wl. = %lf\n", i, avvelocity[i], radius[i], korr, zval[i][jm][znumber]);
         set_statusf(mc_v2, "i=%d,rad=%6.3f,v=%6.3f", i, radius[i], avvelocity[i]);
         set_statusf(mc_v1, "Korr : %e n : %d ", korr, std::fabs(korr - 1.0) > 0.001 ? 1 : 0);
@@ -487,9 +501,23 @@ void turn_inflow_along_grid(Boogie& log)
 // bed below 0.3 of the depth; bed shear stress rho g R S.
 void eddy_viscosity(Boogie& log, bool uniform)
 {
+    // The grid is checked whole on every rank, so that all stop alike.
     for (int i = 1; i <= xnumber; ++i) {
         if (grade[i] < 0) log.print("negative grade for i=%d\n", i);
         if (radius[i] < 0) log.print("negative radius for i=%d\n", i);
+        for (int j = 2; j <= ynumber; ++j) {
+            for (int k = 2; k <= znumber; ++k)
+                if (centre_height(i, j, k) <= 1e-7) {
+                    log.print("error in sixth loop initial-v:\n");
+                    log.print("i=%d j=%d k=%d\n", i, j, k);
+                    log.close();
+                    end_run(24);
+                }
+            bedshear[i][j] = radius[i] * grade[i] * Gravity * WaterDensity;
+        }
+    }
+    const PlaneRange held = held_of(1, xnumber);
+    for (int i = held.first; i <= held.last; ++i) {
         const double ustar = std::sqrt(std::max(radius[i] * grade[i] * Gravity, 0.0));
         for (int j = 2; j <= ynumber; ++j) {
             double depth = 0.0;
@@ -497,15 +525,8 @@ void eddy_viscosity(Boogie& log, bool uniform)
             const double nu = uniform ? 0.11 * radius[i] * ustar : 0.11 * depth * ustar;
             for (int k = 2; k <= znumber; ++k) {
                 const double y = centre_height(i, j, k);
-                if (y <= 1e-7) {
-                    log.print("error in sixth loop initial-v:\n");
-                    log.print("i=%d j=%d k=%d\n", i, j, k);
-                    log.close();
-                    end_run(24);
-                }
                 diff[i][j][k] = (!uniform && y / depth <= 0.3) ? 3.333 * (y / depth) * nu : nu;
             }
-            bedshear[i][j] = radius[i] * grade[i] * Gravity * WaterDensity;
         }
     }
 }
@@ -513,12 +534,13 @@ void eddy_viscosity(Boogie& log, bool uniform)
 // No vertical velocity, no cross-stream velocity inside, nothing in the blocked box.
 void clear_secondary_velocities(Boogie& log)
 {
-    zvel.fill(0.0);
-    for (int i = 2; i <= xnumber + 2; ++i)
+    fill_held_planes(zvel, 0.0);
+    const PlaneRange held = held_of(2, xnumber + 2);
+    for (int i = held.first; i <= held.last; ++i)
         for (int j = 0; j <= ynumber + 2; ++j)
             for (int k = 0; k <= znumber + 2; ++k) yvel[i][j][k] = 0.0;
     if (iblok1 > 0)
-        for (int i = iblok1; i <= iblok2; ++i)
+        for (int i = std::max(iblok1, held_of(0, xnumber + 2).first); i <= std::min(iblok2, held_of(0, xnumber + 2).last); ++i)
             for (int j = jblok1; j <= jblok2; ++j)
                 for (int k = 2; k <= znumber; ++k) xvel[i][j][k] = 0.0;
     log.print("End of initial\n\n");
@@ -549,6 +571,11 @@ void start_surface(bool levels_only);
 void initial()
 {
     start_surface(false);
+}
+
+bool stored_bed_changes()
+{
+    return readable_file(StoredBedChanges);
 }
 
 void renew_levels()

@@ -15,6 +15,10 @@ void initial();
 void renew_levels();
 void initial_tunnel();
 
+// Whether the bed changes of an earlier run are stored for the start-up
+// to lay the bed by (file loggfil.pre).
+bool stored_bed_changes();
+
 // Wetted area A (without any guard), perimeter P (every bed segment of the
 // section) and hydraulic radius R = A / (P + 1e-10) of cross-section i at
 // level h.

@@ -124,9 +124,11 @@ long converged_at(const std::string& text)
 // collectives add the discharges, the continuity defect and the pressure
 // level.  The cyclic channel and the pressure of porous cells keep whole
 // arrays (`whole`): the meetings share them, with 35 small collectives.
+// A moving surface (`moves`) adds one after each move: the residual scales
+// of the moved inflow face, which the first rank holds.
 // The first rank has one neighbour and receives one to four planes of
 // 24 x 15 values from it each time.
-void expect_meetings(const std::string& log, int ranks, const std::string& where, int steps, bool whole = false)
+void expect_meetings(const std::string& log, int ranks, const std::string& where, int steps, bool whole = false, bool moves = false)
 {
     const std::size_t at = log.find("\nRanks: ");
     ASSERT_NE(at, std::string::npos) << where << ": no account of the meetings of the ranks";
@@ -143,7 +145,12 @@ void expect_meetings(const std::string& log, int ranks, const std::string& where
     EXPECT_EQ(kept, !whole) << where;
     EXPECT_EQ(exchanges, whole ? 200 : 200 + steps) << where;
     EXPECT_EQ(shares, whole ? steps : 0) << where;
-    EXPECT_EQ(collectives, whole ? 35 : 41) << where;
+    if (moves && !whole) {
+        EXPECT_GE(collectives, 41) << where;
+        EXPECT_LE(collectives, 42) << where;
+    } else {
+        EXPECT_EQ(collectives, whole ? 35 : 41) << where;
+    }
     const double plane = 24 * 15 * 8 / 1024.0;
     EXPECT_GE(kilobytes, plane - 0.05) << where;
     EXPECT_LE(kilobytes, (whole ? 2 : 4 * 12) * plane + 0.05) << where;
@@ -202,7 +209,7 @@ void compare_ranks(const char* name, bool free_surface, const std::string& extra
         EXPECT_TRUE(read_file(a.folder + "/ParaView3.vtk") == read_file(b.folder + "/ParaView3.vtk")) << where << ": two plot files differ";
         // Only the first rank writes: one log, the end line at its end.
         EXPECT_EQ(last_line(a.log()), last_line(a.stderr_text.substr(0, a.stderr_text.find('\n')))) << where;
-        expect_meetings(a.log(), ranks, where, steps, extra.find("F 174") != std::string::npos);
+        expect_meetings(a.log(), ranks, where, steps, extra.find("F 174") != std::string::npos, free_surface);
     }
 }
 
@@ -308,8 +315,14 @@ TEST(MpiRanks, EachRankHoldsTheMemoryOfItsPartOfTheRiver)
                   6)
             << log.substr(end, 200);
         for (int r : {1, 2}) EXPECT_LT(peak[r], peak[0] - 0.2 * total) << "rank " << r << ": " << log.substr(end, 120);
-        std::printf("field arrays resident on 3 ranks: %.2f, %.2f, %.2f MB of %.2f MB; %ld iterations (serial %ld); peaks %.0f, %.0f, %.0f MB\n",
-                    held[0], held[1], held[2], total, iterations, serial_iterations, peak[0], peak[1], peak[2]);
+        // Nor do they take them at the start: the start-up computes the
+        // cells of their planes alone, so that they peak at what they hold
+        // in the iterations (the whole arrays of the start-up were half of
+        // the field arrays above that).
+        for (int r : {1, 2}) EXPECT_LT(peak[r] - now[r], 0.1 * total) << "rank " << r << ": " << log.substr(end, 120);
+        std::printf("field arrays resident on 3 ranks: %.2f, %.2f, %.2f MB of %.2f MB; %ld iterations (serial %ld); at the end %.1f, %.1f, %.1f MB, "
+                    "peaks %.1f, %.1f, %.1f MB\n",
+                    held[0], held[1], held[2], total, iterations, serial_iterations, now[0], now[1], now[2], peak[0], peak[1], peak[2]);
     }
     // The velocities (the columns after i, j, k) of every cell, ghost cells included.
     const Difference d = compare_records(results[0], results[1], 3, 6);
