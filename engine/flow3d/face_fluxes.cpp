@@ -21,6 +21,7 @@
 #include "engine/flow3d/out_blocks.h"
 #include "engine/grid/columns.h"
 #include "engine/grid/multiblock.h"
+#include "engine/grid/ranks.h"
 #include "engine/grid/slabs.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
@@ -372,6 +373,16 @@ void face_fluxes(Layers layers)
     open_faces(layers, 2, xnumber);
     clear_wall_fluxes(layers);
     closed_faces(layers);
+}
+
+void fluxes_on_held_planes(Layers layers)
+{
+    if (!own_planes_only()) {
+        face_fluxes(layers);
+        return;
+    }
+    waterflow_on_slabs();
+    spread_planes({flow1, flow2, flow3});
 }
 
 void waterflow()

@@ -14,6 +14,11 @@ namespace zefra {
 // and flow3 of the water cells, or flow1 and flow2 through whole columns.
 void face_fluxes(Layers layers);
 
+// face_fluxes on the planes a rank holds: while the MPI ranks keep their
+// own planes, the fluxes of the rank's slabs and those beside them from the
+// neighbours; otherwise face_fluxes itself.
+void fluxes_on_held_planes(Layers layers);
+
 // The fluxes of the water cells.
 void waterflow();
 

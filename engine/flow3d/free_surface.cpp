@@ -18,6 +18,13 @@
 // Called by the outer iteration every IterSurface iterations once the
 // residuals are small enough (F 36 0), or after every iteration (F 36 2, 3);
 // by the depth-averaged solver with the pressure and speed of its columns.
+//
+// On MPI ranks that keep their own planes each rank moves the surface nodes
+// of its own cross-sections (the first also node line 1) from the top cells
+// it holds, takes the node lines beside its planes from its neighbours, and
+// forms the geometry of its held planes; the reference level, the least
+// depth, the measure and the end discharges are sums in rank order, and the
+// node values of the plot files are shared.
 #include "engine/flow3d/free_surface.h"
 
 #include <algorithm>
@@ -33,6 +40,7 @@
 #include "engine/grid/columns.h"
 #include "engine/grid/metric.h"
 #include "engine/grid/multiblock.h"
+#include "engine/grid/ranks.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
 #include "engine/state/state_grid.h"
@@ -58,11 +66,11 @@ constexpr double FastNodeShare = 0.02;
 // height.  With pressure regression (F 143) the solver's running mean of the
 // top pressure stands in for it.  A column of the depth-averaged solver has
 // one pressure over its whole depth.
-NodeGrid surface_pressures(Layers layers)
+NodeGrid surface_pressures(Layers layers, PlaneRange cells)
 {
     NodeGrid p;
     const int z = znumber;
-    for (int i = 2; i <= xnumber; ++i)
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             if (layers.column()) {
                 p(i, j) = Pres[i][j][0];
@@ -83,7 +91,7 @@ NodeGrid surface_pressures(Layers layers)
         }
     if (SurfSmoothFlag == 1) {
         const NodeGrid raw = p;
-        for (int i = 3; i <= xnumber - 1; ++i)
+        for (int i = std::max(3, cells.first + 1); i <= std::min(xnumber - 1, cells.last - 1); ++i)
             for (int j = 3; j <= ynumber - 1; ++j)
                 p(i, j) = (1.0 - SurfSmoothVal) * raw(i, j) + SurfSmoothVal * 0.25 * (raw(i - 1, j) + raw(i + 1, j) + raw(i, j - 1) + raw(i, j + 1));
     }
@@ -96,12 +104,12 @@ struct NodeValues {
     NodeGrid pressure, speed2, cells;
 };
 
-NodeValues node_values(const NodeGrid& cell_pressure, Layers layers)
+NodeValues node_values(const NodeGrid& cell_pressure, Layers layers, PlaneRange cells, PlaneRange nodes)
 {
     NodeValues n;
     NodeGrid u, v;
     const int z = layers.column() ? 0 : znumber;  // the top cell, or the column
-    for (int i = 2; i <= xnumber; ++i)
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             if (!open_top_cell(i, j)) continue;
             const CellCorners c = cell_corners(i, j);
@@ -114,7 +122,7 @@ NodeValues node_values(const NodeGrid& cell_pressure, Layers layers)
                     n.cells(ni, nj) += 1.0;
                 }
         }
-    for (int i = 1; i <= xnumber; ++i)
+    for (int i = nodes.first; i <= nodes.last; ++i)
         for (int j = 1; j <= ynumber; ++j) {
             const double count = n.cells(i, j);
             if (count < 1.0) {
@@ -145,15 +153,39 @@ Reference reference_node(Boogie& log)
     return r;
 }
 
-// Least depth a node keeps: F 23, else 3 % of the mean half cell length along
-// the middle grid line.
-double minimum_depth()
+// The half cell lengths along the middle grid line of the cells i, which
+// the least depth a node keeps rests on.
+double half_lengths(PlaneRange cells)
 {
-    if (FillCriteria >= 1e-5) return FillCriteria;
     const int jm = std::max(ynumber / 2, 2);
     double sum = 0.0;
-    for (int i = 2; i <= xnumber; ++i) sum += m_dist_x[i][jm][0];
-    return 0.03 * sum / std::max(xnumber - 1, 1);
+    for (int i = cells.first; i <= cells.last; ++i) sum += m_dist_x[i][jm][0];
+    return sum;
+}
+
+// Least depth a node keeps: F 23, else 3 % of the mean half cell length
+// along the middle grid line (their sum over all cells given).
+double minimum_depth(double half_length_sum)
+{
+    if (FillCriteria >= 1e-5) return FillCriteria;
+    return 0.03 * half_length_sum / std::max(xnumber - 1, 1);
+}
+
+// The node rows of a plan field that this rank did not compute take those
+// of the ranks that did: each row comes from one rank, added to zeros.
+void share_node_rows(const Field2& field, PlaneRange nodes)
+{
+    const int extent = field.extent(0), width = field.extent(1);
+    std::vector<double> all(static_cast<std::size_t>(extent) * width, 0.0);
+    for (int i = 0; i < extent; ++i) {
+        // Rows outside the node lines hold the same on every rank: the first's.
+        const bool mine = (i >= nodes.first && i <= nodes.last) || ((i < 1 || i > xnumber) && rank() == 0);
+        if (!mine) continue;
+        for (int j = 0; j < width; ++j) all[static_cast<std::size_t>(i) * width + j] = field[i][j];
+    }
+    ordered_sums(all);
+    for (int i = 0; i < extent; ++i)
+        for (int j = 0; j < width; ++j) field[i][j] = all[static_cast<std::size_t>(i) * width + j];
 }
 
 // Nodes of a column may rise or fall by much more than the water's speed
@@ -169,10 +201,10 @@ struct ColumnsBefore {
     std::vector<double> centres;
 };
 
-ColumnsBefore columns_before(bool weight_in_pressure)
+ColumnsBefore columns_before(bool weight_in_pressure, PlaneRange cells)
 {
     ColumnsBefore b;
-    for (int i = 2; i <= xnumber; ++i)
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             b.depth(i, j) = column_depth(i, j);
             if (weight_in_pressure)
@@ -202,11 +234,11 @@ ColumnsBefore columns_before(bool weight_in_pressure)
 // the part of the level error the move left (none with RelaxSurface 1).
 // Without this the cells kept their pressure while their column rose, the
 // next call found the same error and moved the surface by it once more.
-void carry_flow(const ColumnsBefore& before, Layers layers, bool weight_in_pressure)
+void carry_flow(const ColumnsBefore& before, Layers layers, bool weight_in_pressure, PlaneRange cells)
 {
     const bool stretch_water = FlagTFS == 2 || FlagTFS == 3;
     std::size_t n = 0;
-    for (int i = 2; i <= xnumber; ++i)
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             const double depth = column_depth(i, j);
             const double ratio = std::clamp(before.depth(i, j) / std::max(depth, 1e-10), 1.0 / LargestSpeedChange, LargestSpeedChange);
@@ -231,9 +263,28 @@ void move_surface(Layers layers)
     if (FlagTFS == 2 && TimeStep > TransientTimeStepLimit && FlagTSC == 0) stime += TimeStep;
     const int z = znumber;
 
-    const NodeValues nodes = node_values(surface_pressures(layers), layers);
+    // The cells whose top pressures this rank takes and the node lines it
+    // moves: all of them, or on ranks that keep their own planes the held
+    // cells and the node lines of its own cells (the first rank's from 1).
+    const bool parted = !grid_whole_here();
+    const PlaneRange cells = parted ? held_of(2, xnumber) : PlaneRange{2, xnumber};
+    const PlaneRange lines = parted ? PlaneRange{rank() == 0 ? 1 : own_planes().first, own_planes().last} : PlaneRange{1, xnumber};
+    const NodeValues nodes = node_values(surface_pressures(layers, cells), layers, cells, lines);
+    if (parted) {
+        share_node_rows(Surfaces[5], lines);
+        share_node_rows(Surfaces[4], lines);
+    }
     const Reference ref = reference_node(log);
-    const double z_ref = zval[ref.i][ref.j][z], p_ref = nodes.pressure(ref.i, ref.j);
+    const bool ref_here = ref.i >= lines.first && ref.i <= lines.last;
+    double z_ref = ref_here ? zval[ref.i][ref.j][z] : 0.0, p_ref = ref_here ? nodes.pressure(ref.i, ref.j) : 0.0;
+    double half_length_sum = half_lengths(parted ? own_planes() : PlaneRange{2, xnumber});
+    if (parted) {
+        std::vector<double> sums{z_ref, p_ref, half_length_sum};
+        ordered_sums(sums);
+        z_ref = sums[0];
+        p_ref = sums[1];
+        half_length_sum = sums[2];
+    }
     const bool weight_in_pressure = FlagTFS == 3 && !layers.column();  // the columns carry no weight of water
 
     // Level errors, and their mean share of the depth as the measure of
@@ -241,11 +292,11 @@ void move_surface(Layers layers)
     // error that would take it lower only the part down to that depth
     // counts, so that a dry bank held as a shelf of the least depth (whose
     // pressure asks for a level under its bed) lets the surface settle.
-    const double least = minimum_depth();
+    const double least = minimum_depth(half_length_sum);
     NodeGrid error;
     double measure = 0.0;
     int counted = 0;
-    for (int i = 1; i <= xnumber; ++i)
+    for (int i = lines.first; i <= lines.last; ++i)
         for (int j = 1; j <= ynumber; ++j) {
             if (nodes.cells(i, j) < 1.0) continue;
             double e = (nodes.pressure(i, j) - p_ref) * InverseRhoG;
@@ -255,6 +306,12 @@ void move_surface(Layers layers)
             measure += std::fabs(std::max(e, std::min(least - depth, 0.0))) / std::max(depth, 1e-10);
             ++counted;
         }
+    if (parted) {
+        std::vector<double> sums{measure, static_cast<double>(counted)};
+        ordered_sums(sums);
+        measure = sums[0];
+        counted = static_cast<int>(sums[1]);
+    }
     measure /= std::max(counted, 1);
     SurfaceMeasure = measure;
     SurfaceSettled = measure < SurfaceConvergenceCrit;
@@ -265,10 +322,10 @@ void move_surface(Layers layers)
 
     // The move: relaxed, limited where the water is fast, never below the least depth.
     const EndFluxes before = end_fluxes(layers);
-    const ColumnsBefore columns = columns_before(weight_in_pressure);
+    const ColumnsBefore columns = columns_before(weight_in_pressure, cells);
     const NodeGrid held = roof_nodes();
     int floored = 0, floor_i = 0, floor_j = 0;
-    for (int i = 1; i <= xnumber; ++i)
+    for (int i = lines.first; i <= lines.last; ++i)
         for (int j = 1; j <= ynumber; ++j) {
             if (nodes.cells(i, j) < 1.0 || held(i, j) > 0.0) continue;
             const double depth = node_depth(i, j);
@@ -280,15 +337,26 @@ void move_surface(Layers layers)
             }
             relevel_column(i, j, rise);
         }
+    if (parted) {
+        // The node lines beside the own ones (and the one below the held
+        // planes) from the neighbours; the first nodes held in rank order.
+        exchange_ghost_planes(zval, HeldPlanes + 1);
+        const std::vector<double> all = gathered({static_cast<double>(floored), static_cast<double>(floor_i), static_cast<double>(floor_j)});
+        floored = 0;
+        for (std::size_t r = 0; r + 2 < all.size(); r += 3) {
+            if (floored == 0 && all[r] > 0) floor_i = static_cast<int>(all[r + 1]), floor_j = static_cast<int>(all[r + 2]);
+            floored += static_cast<int>(all[r]);
+        }
+    }
     if (floored > 0) log.print("Surface held at the minimum depth %lf m in %d nodes, first (%d,%d)\n", least, floored, floor_i, floor_j);
     copy_end_levels();
-    carry_flow(columns, layers, weight_in_pressure);
+    carry_flow(columns, layers, weight_in_pressure, cells);
     metric();
     smetric();
 
     const EndScaling ends = keep_end_discharges(before, log, layers);
     boundary_values(layers);
-    face_fluxes(layers);
+    fluxes_on_held_planes(layers);
     FlagGridChange = 1;
     if (FlagPrint == 0) {
         log.print("Inflow ratio change for outflow = %lf\n", ends.out_ratio);

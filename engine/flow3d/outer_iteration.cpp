@@ -327,20 +327,25 @@ void follow_the_flow(const FlowForm& form, double res_max)
 {
     if (form.surface_pressure) form.surface_pressure();
     if (is_multiple(Iter, IterSurface) && res_max < ConvSurface && FlagTFS == 0 && FlagRoof == 1) {
-        // The surface moves by the pressure along the whole river; the grid
-        // it makes is laid over the whole river at the next iteration.
-        WholeArrays whole;
-        form.move_surface();
-        if (FlagGridChange == 1) whole.keep();
+        // On ranks that keep their own planes each moves its part of the
+        // surface.  Otherwise the surface moves by the pressure along the
+        // whole river, and the grid it makes is laid over the whole river at
+        // the next iteration.
+        if (own_planes_only()) {
+            form.move_surface();
+        } else {
+            WholeArrays whole;
+            form.move_surface();
+            if (FlagGridChange == 1) whole.keep();
+        }
     }
     if (form.bed_shear) form.bed_shear();
 }
 
 // The geometry of a grid that has moved, and the flow's boundary values and
-// fluxes on it.
+// fluxes on it (on ranks that keep their own planes, of those planes).
 void new_grid(const FlowForm& form)
 {
-    const WholeArrays whole;
     FlagGridChange = 0;
     metric();
     smetric();
@@ -348,8 +353,9 @@ void new_grid(const FlowForm& form)
     if (form.grid_moved) form.grid_moved();
     const Layers layers = form.layers();
     boundary_values(layers);
-    face_fluxes(layers);
-    for (int i = 1; i <= xnumber; ++i)
+    fluxes_on_held_planes(layers);
+    const PlaneRange held = held_of(1, xnumber);
+    for (int i = held.first; i <= held.last; ++i)
         for (int j = 1; j <= ynumber; ++j)
             for (int k = 1; k <= znumber; ++k) {
                 Xc[i][j][k] = xval[i][j];
@@ -530,14 +536,7 @@ void enter(const FlowForm& form)
     if (form.start) form.start();
     if (FlagInitialized == 0) {
         boundary_values(form.layers());
-        if (own_planes_only()) {
-            // Ranks that keep their own planes: the fluxes of the planes
-            // beside them come from the neighbours.
-            waterflow_on_slabs();
-            spread_planes({flow1, flow2, flow3});
-        } else {
-            face_fluxes(form.layers());
-        }
+        fluxes_on_held_planes(form.layers());
     }
     FlagInitialized = 1;
     if (form.started) form.started();

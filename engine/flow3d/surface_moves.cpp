@@ -15,10 +15,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "engine/common/arith.h"
 #include "engine/common/physics.h"
 #include "engine/grid/multiblock.h"
+#include "engine/grid/ranks.h"
 #include "engine/input/text_scanner.h"
 #include "engine/state/fields.h"
 #include "engine/state/state_flow.h"
@@ -59,7 +61,8 @@ bool roofed_top_cell(int i, int j)
 NodeGrid roof_nodes()
 {
     NodeGrid held;
-    for (int i = 2; i <= xnumber; ++i)
+    const PlaneRange cells = held_of(2, xnumber);
+    for (int i = cells.first; i <= cells.last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             if (!roofed_top_cell(i, j)) continue;
             const CellCorners c = cell_corners(i, j);
@@ -113,11 +116,22 @@ EndFluxes end_fluxes(Layers layers)
 {
     EndFluxes e;
     const int x = xnumber;
+    // While the ranks keep their own planes, the first holds the inflow and
+    // the last the outflow; every rank takes their sums.
+    const bool parted = own_planes_only();
+    const bool inflow = !parted || rank() == 0, outflow = !parted || rank() == rank_count() - 1;
     for (int j = 2; j <= ynumber; ++j)
         for (int k = layers.first; k <= layers.last; ++k) {
-            e.in += WaterDensity * m_ar_x[1][j][k] * (xvel[1][j][k] * m_vec_x[1][j][0] + yvel[1][j][k] * m_vec_x[1][j][1]);
-            e.out += WaterDensity * m_ar_x[x][j][k] * (xvel[x + 1][j][k] * m_vec_x[x][j][0] + yvel[x + 1][j][k] * m_vec_x[x][j][1]);
+            if (inflow) e.in += WaterDensity * m_ar_x[1][j][k] * (xvel[1][j][k] * m_vec_x[1][j][0] + yvel[1][j][k] * m_vec_x[1][j][1]);
+            if (outflow)
+                e.out += WaterDensity * m_ar_x[x][j][k] * (xvel[x + 1][j][k] * m_vec_x[x][j][0] + yvel[x + 1][j][k] * m_vec_x[x][j][1]);
         }
+    if (parted) {
+        std::vector<double> sums{e.in, e.out};
+        ordered_sums(sums);
+        e.in = sums[0];
+        e.out = sums[1];
+    }
     return e;
 }
 
@@ -167,12 +181,17 @@ EndScaling keep_end_discharges(const EndFluxes& before, Boogie& log, Layers laye
     s.in_ratio = ratio(target_in, s.after.in);
     s.out_ratio = ratio(target_out, s.after.out);
     const int x = xnumber;
+    const bool inflow = holds_plane(1), outflow = holds_plane(x + 1);
     for (int j = 2; j <= ynumber; ++j)
         for (int k = layers.first; k <= layers.last; ++k) {
-            xvel[1][j][k] *= s.in_ratio;
-            yvel[1][j][k] *= s.in_ratio;
-            xvel[x + 1][j][k] *= s.out_ratio;
-            yvel[x + 1][j][k] *= s.out_ratio;
+            if (inflow) {
+                xvel[1][j][k] *= s.in_ratio;
+                yvel[1][j][k] *= s.in_ratio;
+            }
+            if (outflow) {
+                xvel[x + 1][j][k] *= s.out_ratio;
+                yvel[x + 1][j][k] *= s.out_ratio;
+            }
         }
     return s;
 }

@@ -5,7 +5,9 @@
 // precision in a fixed order so that the geometry is the same on every call.
 // On ranks that keep their own planes the cell arrays are formed on the held
 // planes only; the plan fields (plan areas, bed-cell heights, horizontal
-// normals) and the checks of the grid cover the whole river on every rank.
+// normals) and the checks of the grid cover the whole river on every rank
+// that holds the whole grid (the start-up), else the held planes (a moved
+// surface: its plan is the one the start-up checked).
 //
 //   node i-1        node i
 //      +---- cell i ----+      I-face i lies on node line i, between
@@ -44,13 +46,22 @@ bool is_joint_row(int i)
     return false;
 }
 
+// The planes from `first` on whose plan fields and checks this rank forms:
+// all of them where it holds the whole grid, else its held planes.
+PlaneRange planes_from(int first)
+{
+    return grid_whole_here() ? PlaneRange{first, xnumber} : held_of(first, xnumber);
+}
+
 void clear_results()
 {
     for (Field3* a : {&m_dist_x, &m_dist_y, &m_dist_z, &m_ar_x, &m_ar_y, &m_ar_z, &Volume}) fill_held_planes(*a, 0.0);
     fill_held_planes(m_vec_z, 0.0);
-    for (Field3* a : {&m_vec_x, &m_vec_y}) a->fill(0.0);
-    m_armap.fill(0.0);
-    blevel.fill(0.0);
+    for (Field3* a : {&m_vec_x, &m_vec_y}) grid_whole_here() ? a->fill(0.0) : fill_held_planes(*a, 0.0);
+    if (grid_whole_here()) {
+        m_armap.fill(0.0);
+        blevel.fill(0.0);
+    }
 }
 
 // Half the height of cell (i, j, k): the mean of its four top corners less
@@ -87,8 +98,8 @@ void half_extents()
 {
     const Field2 x = xval, y = yval;
     const Field3 z = zval;
-    const PlaneRange held = held_of(2, xnumber);
-    for (int i = 2; i <= xnumber; ++i)
+    const PlaneRange held = held_of(2, xnumber), plan = planes_from(2);
+    for (int i = plan.first; i <= plan.last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             // The bed cell's height is a plan field: every plane has it.
             blevel[i][j] = static_cast<double>(half_height(z, i, j, 2));
@@ -154,8 +165,8 @@ void vertical_face_areas()
 // rank checks every face (the grid is the same on all, so all stop alike).
 void level_faces(Boogie& log)
 {
-    const PlaneRange held = held_of(2, xnumber);
-    for (int i = 2; i <= xnumber; ++i) {
+    const PlaneRange held = held_of(2, xnumber), checked = planes_from(2);
+    for (int i = checked.first; i <= checked.last; ++i) {
         const bool joint = is_joint_row(i), stored = i >= held.first && i <= held.last;
         for (int j = 2; j <= ynumber; ++j)
             for (int k = 1; k <= znumber; ++k) {
@@ -175,8 +186,8 @@ void level_faces(Boogie& log)
 
 void plan_areas_and_volumes()
 {
-    const PlaneRange held = held_of(2, xnumber);
-    for (int i = 2; i <= xnumber; ++i) {
+    const PlaneRange held = held_of(2, xnumber), plan = planes_from(2);
+    for (int i = plan.first; i <= plan.last; ++i) {
         const bool stored = i >= held.first && i <= held.last, joint = is_joint_row(i);
         for (int j = 2; j <= ynumber; ++j) {
             if (stored) {
@@ -201,7 +212,8 @@ void report_zero_distance(Boogie& log, int i1, int j1, int i2, int j2)
 void horizontal_normals(Boogie& log)
 {
     const Field2 x = xval, y = yval;
-    for (int i = 1; i <= xnumber; ++i)
+    const PlaneRange along = planes_from(1), across = planes_from(2);
+    for (int i = along.first; i <= along.last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             const Sum dx = Sum(x[i][j]) - x[i][j - 1], dy = Sum(y[i][j]) - y[i][j - 1];
             const Sum l = length(dx, dy);
@@ -214,7 +226,7 @@ void horizontal_normals(Boogie& log)
             m_vec_x[i][j][1] = static_cast<double>(-dx / l);
         }
     for (int j = 1; j <= ynumber; ++j)
-        for (int i = 2; i <= xnumber; ++i) {
+        for (int i = across.first; i <= across.last; ++i) {
             const Sum dx = Sum(x[i][j]) - x[i - 1][j], dy = Sum(y[i][j]) - y[i - 1][j];
             const Sum l = length(dx, dy);
             if (l < DegenerateFace) {
@@ -276,13 +288,15 @@ void ghost_nodes()
         yval[i][j] = yval[from_i][from_j];
         for (int k = 0; k <= z + 1; ++k) zval[i][j][k] = zval[from_i][from_j][k];
     };
-    for (int i = 1; i <= x; ++i) {
+    // The node lines of the held planes and the one below them.
+    const PlaneRange lines = grid_whole_here() ? PlaneRange{1, x} : PlaneRange{std::max(1, held_of(1, x).first - 1), held_of(1, x).last};
+    for (int i = lines.first; i <= lines.last; ++i) {
         copy_node(i, 0, i, 1);
         copy_node(i, y + 1, i, y);
     }
     for (int j = 0; j <= y + 1; ++j) {
-        copy_node(0, j, 1, j);
-        copy_node(x + 1, j, x, j);
+        if (holds_plane(0)) copy_node(0, j, 1, j);
+        if (holds_plane(x + 1)) copy_node(x + 1, j, x, j);
     }
 }
 
@@ -294,8 +308,8 @@ void metric()
     clear_results();
     for (int j = 0; j <= ynumber + 1; ++j)
         for (int k = 0; k <= znumber + 1; ++k) {
-            zval[0][j][k] = zval[1][j][k];
-            zval[xnumber + 1][j][k] = zval[xnumber][j][k];
+            if (holds_plane(0)) zval[0][j][k] = zval[1][j][k];
+            if (holds_plane(xnumber + 1)) zval[xnumber + 1][j][k] = zval[xnumber][j][k];
         }
     half_extents();
     vertical_face_areas();

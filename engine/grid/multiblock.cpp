@@ -156,12 +156,13 @@ Corners cell_corners(int i, int j)
     return {{i - 1, j - 1}, {i, j - 1}, {i - 1, j}, {i, j}};
 }
 
-// The plan edge vectors of every cell; the vertical ones of the cells of the
-// held planes (all of them with whole arrays).
+// The plan edge vectors of every cell (of the held planes where the rank
+// does not hold the whole grid); the vertical ones of the cells of the held
+// planes (all of them with whole arrays).
 void all_edge_vectors()
 {
-    const PlaneRange held = held_of(2, xnumber);
-    for (int i = 2; i <= xnumber; ++i)
+    const PlaneRange held = held_of(2, xnumber), plan = grid_whole_here() ? PlaneRange{2, xnumber} : held;
+    for (int i = plan.first; i <= plan.last; ++i)
         for (int j = 2; j <= ynumber; ++j) {
             const Corners c = cell_corners(i, j);
             edge_vectors(i, j, c);

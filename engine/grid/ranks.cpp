@@ -211,6 +211,11 @@ PlaneRange held_of(int first, int last)
     return {std::max(first, held.first), std::min(last, held.last)};
 }
 
+bool grid_whole_here()
+{
+    return !own_planes_only() || ranks().starting || !ranks().parts;
+}
+
 bool holds_plane(int i)
 {
     const PlaneRange p = held_of(i, i);
@@ -237,7 +242,10 @@ void release_other_planes()
                 const std::uintptr_t from = (start + first * slice + page - 1) / page * page, to = (start + (last + 1) * slice) / page * page;
                 if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
             };
-            release(0, held.first - 1);
+            // One plane more below: the node line under the first held
+            // cell, which the geometry of that cell reads (a moved surface
+            // brings it from the neighbour).
+            release(0, held.first - 2);
             release(held.last + 1, extent - 1);
         },
         nullptr);

@@ -182,6 +182,13 @@ PlaneRange held_of(int first, int last);
 // Whether this rank holds plane i (every plane with whole arrays).
 bool holds_plane(int i);
 
+// Whether this rank holds the node coordinates of the whole river: with
+// whole arrays and in a start-up on the own planes.  While the ranks keep
+// their own planes in the iterations a rank holds the node lines of its
+// held planes and the one below them; what it computes of the geometry
+// (a moved surface) covers those planes alone.
+bool grid_whole_here();
+
 // After a step that computed the rank's planes (computed_planes()): the
 // arrays are whole again (shared) or, while the ranks keep their own planes,
 // their ghost planes come from the neighbours.

@@ -124,8 +124,11 @@ long converged_at(const std::string& text)
 // collectives add the discharges, the continuity defect and the pressure
 // level.  The cyclic channel and the pressure of porous cells keep whole
 // arrays (`whole`): the meetings share them, with 35 small collectives.
-// A moving surface (`moves`) adds one after each move: the residual scales
-// of the moved inflow face, which the first rank holds.
+// A moving surface (`moves`) adds about ten after each move, each rank
+// moving its own part of it: the reference level and least depth, the
+// measure, the discharges at both ends before and after, the nodes held at
+// the least depth, the node values of the plot files, the residual scales
+// of the moved inflow face and the boundary values on the moved grid.
 // The first rank has one neighbour and receives one to four planes of
 // 24 x 15 values from it each time.
 void expect_meetings(const std::string& log, int ranks, const std::string& where, int steps, bool whole = false, bool moves = false)
@@ -143,11 +146,17 @@ void expect_meetings(const std::string& log, int ranks, const std::string& where
     EXPECT_EQ(n, ranks) << where;
     const bool kept = log.find("Ranks: each kept its own planes: field arrays resident ") != std::string::npos;
     EXPECT_EQ(kept, !whole) << where;
-    EXPECT_EQ(exchanges, whole ? 200 : 200 + steps) << where;
+    if (moves && !whole) {
+        // A move exchanges the node lines and the fluxes of the moved grid.
+        EXPECT_GE(exchanges, 200 + steps) << where;
+        EXPECT_LE(exchanges, 200 + steps + 3) << where;
+    } else {
+        EXPECT_EQ(exchanges, whole ? 200 : 200 + steps) << where;
+    }
     EXPECT_EQ(shares, whole ? steps : 0) << where;
     if (moves && !whole) {
         EXPECT_GE(collectives, 41) << where;
-        EXPECT_LE(collectives, 42) << where;
+        EXPECT_LE(collectives, 41 + 12) << where;
     } else {
         EXPECT_EQ(collectives, whole ? 35 : 41) << where;
     }
@@ -225,6 +234,16 @@ TEST(MpiRanks, FreeSurfaceChannelMatchesTheSerialRun)
     compare_ranks("free surface", true);
 }
 
+// The surface moved after every iteration (F 36 2): each rank moves the
+// nodes of its own cross-sections and takes those beside them from its
+// neighbours; the flow and the surface are those of one process, and no
+// whole array is shared.
+TEST(MpiRanks, SurfaceMovedEveryIterationMatchesTheSerialRun)
+{
+    ZEFRA_HEAVY_CASE();
+    compare_ranks("surface moved every iteration", true, "F 36 2\n");
+}
+
 // The level held at node line 11 in mid-channel: on the border of the two
 // ranks' cells (cells 2 ... 11 and 12 ... 21), inside the middle one of
 // three (cells 8 ... 13).  The surface of every rank moves by the level of
@@ -255,9 +274,9 @@ TEST(MpiRanks, JoinedKAndEpsilonAtHighRelaxationMatchesTheSerialRun)
 // planes and 4 on each side, and the pages of the other planes of its field
 // arrays take no memory while the flow converges, nor, but on the first
 // rank, when the files are written.  The flow is that of one process.
-TEST(MpiRanks, EachRankHoldsTheMemoryOfItsPartOfTheRiver)
+// `extra`: data sets added to the channel's.
+void expect_each_rank_holds_its_part(const std::string& extra)
 {
-    ZEFRA_HEAVY_CASE();
     CaseFolder folder;
     const int x = 121, y = 17;  // node lines (6 levels)
     std::string grid;
@@ -268,7 +287,7 @@ TEST(MpiRanks, EachRankHoldsTheMemoryOfItsPartOfTheRiver)
             grid += line;
         }
     const std::string control = "G 1 121 17 6 1\nG 3 0 20 40 60 80 100\nW 1 35 16.0 11.88\nF 2 W\nK 1 3000 100000\nK 5 0 0 0 1 0 0\n"
-                                "F 48 0\n";
+                                "F 48 0\n" + extra;
     std::vector<std::vector<std::vector<double>>> results;
     long serial_iterations = 0;
     for (int ranks : {0, 3}) {
@@ -329,6 +348,20 @@ TEST(MpiRanks, EachRankHoldsTheMemoryOfItsPartOfTheRiver)
     EXPECT_GT(d.magnitude, 0.5);
     EXPECT_LT(d.largest, 1e-6 * d.magnitude) << "largest velocity difference against one process";
     std::printf("largest velocity difference %.2e m/s of %.3f m/s\n", d.largest, d.magnitude);
+}
+
+TEST(MpiRanks, EachRankHoldsTheMemoryOfItsPartOfTheRiver)
+{
+    ZEFRA_HEAVY_CASE();
+    expect_each_rank_holds_its_part("");
+}
+
+// The same with the surface moved after every iteration: each rank moves
+// its part of it, and none takes the whole arrays for a move.
+TEST(MpiRanks, EachRankHoldsItsPartWhileTheSurfaceMoves)
+{
+    ZEFRA_HEAVY_CASE();
+    expect_each_rank_holds_its_part("F 36 2\n");
 }
 
 // A cyclic channel: each time the flow has converged, the outflow profile
