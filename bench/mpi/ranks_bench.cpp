@@ -9,7 +9,8 @@
 // (`--ranks-run`): there every rank reads the case, runs a few iterations to
 // a developed field (k-epsilon, block correction), and then times blocks of
 // outer iterations, the best of a few; rank 0 prints the figures.  The rank
-// counts alternate over two rounds, each keeping its best.
+// counts alternate over two rounds, each keeping its best.  Then the peak
+// memory of every rank in a run whose free surface moves (`--surface-run`).
 #include <mpi.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -108,6 +109,30 @@ void traffic()
     }
 }
 
+// Inside mpirun, the case with its surface moving: 12 iterations, the
+// surface moved after every second one (G 6 at the outflow's middle, its
+// residual bound 10,000); rank 0 prints the run's peak memory of every rank.
+int surface_run()
+{
+    if (rank() == 0)
+        write_channel_case(CellsX + 1, CellsY + 1, CellsZ + 1, 0,
+                           "K 5 0 0 0 1 0 0\nK 1 12 2\nG 6 " + std::to_string(CellsX + 1) + " " + std::to_string(CellsY / 2 + 1) + " " +
+                               std::to_string(CellsZ + 1) + " 1 10000\n");
+    MPI_Barrier(MPI_COMM_WORLD);
+    char name[] = "zefra";
+    char* args[] = {name, nullptr};
+    run_zefra(1, args);
+    const double mine = peak_megabytes();
+    std::vector<double> peaks(rank_count());
+    MPI_Gather(&mine, 1, MPI_DOUBLE, peaks.data(), 1, MPI_DOUBLE, 0, MPI_COMM_WORLD);
+    if (rank() == 0) {
+        std::printf("seconds 0\npeaks");
+        for (double p : peaks) std::printf(" %.0f", p);
+        std::printf("\n");
+    }
+    return 0;
+}
+
 // Inside mpirun: every rank runs the case; rank 0 prints "seconds s" and
 // the peak memory of every rank.
 int ranks_run()
@@ -155,13 +180,14 @@ struct Figures {
     std::string peaks, kept, blocks, arrays, traffic;
 };
 
-// Starts the benchmark on `ranks` ranks in `folder`; false when it failed.
-bool measure(const std::string& self, const std::filesystem::path& folder, int ranks, Figures& f)
+// Starts the benchmark on `ranks` ranks in `folder` (`run`: --ranks-run or
+// --surface-run); false when it failed.
+bool measure(const std::string& self, const std::filesystem::path& folder, int ranks, Figures& f, const char* run = "--ranks-run")
 {
     std::filesystem::create_directories(folder);
     std::string command = "cd '" + folder.string() + "' && ";
     if (geteuid() == 0) command += "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ";
-    command += std::string(ZEFRA_MPIEXEC) + " --oversubscribe --bind-to none -np " + std::to_string(ranks) + " '" + self + "' --ranks-run 2>stderr.txt";
+    command += std::string(ZEFRA_MPIEXEC) + " --oversubscribe --bind-to none -np " + std::to_string(ranks) + " '" + self + "' " + run + " 2>stderr.txt";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return false;
     char line[512];
@@ -185,6 +211,10 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "--ranks-run") == 0) {
         RankSession session(argc, argv);
         return ranks_run();
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--surface-run") == 0) {
+        RankSession session(argc, argv);
+        return surface_run();
     }
     std::vector<int> counts;
     for (int a = 1; a < argc; ++a) counts.push_back(std::max(1, std::atoi(argv[a])));
@@ -225,6 +255,15 @@ int main(int argc, char** argv)
     }
     for (const Figures& f : best)
         if (!f.traffic.empty()) std::printf("%d ranks, the meetings of the ranks (largest over the ranks):\n%s", f.ranks, f.traffic.c_str());
+    // The memory of a run whose surface moves: each rank moves its part.
+    for (int n : counts) {
+        Figures f;
+        if (measure(self, folder / ("surface" + std::to_string(n)), n, f, "--surface-run"))
+            std::printf("%d rank%s, the surface moved after every second of 12 iterations: peak memory per rank of the run (MB):%s\n", n,
+                        n == 1 ? " " : "s", f.peaks.c_str());
+        else
+            std::printf("%d ranks, the surface moving: the run failed\n", n);
+    }
     std::filesystem::remove_all(folder);
     return 0;
 }
