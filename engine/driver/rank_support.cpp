@@ -20,8 +20,9 @@ namespace zefra {
 
 namespace {
 
-// Each rank's stencils reach this many planes beyond its own on both sides.
-constexpr int PlanesPerRank = 2 * GhostPlanes;
+// Each rank's stencils reach this many planes beyond its own on both sides,
+// and a surface move takes one node line more from the neighbour below.
+constexpr int PlanesPerRank = HeldPlanes + 1;
 
 // The letters that compute or read something (any other letter of F 2 does
 // nothing), less W, M, A, I, S, B, Q, R, V and X: the depth-averaged flow.

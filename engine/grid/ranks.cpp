@@ -451,9 +451,11 @@ void exchange_ghost_planes(const Field3& a, int depth)
     // overlap): my last planes to the rank above and the planes below mine
     // from the rank below; my first planes to the rank below and the planes
     // above mine from the rank above.
+    // (No neighbour, no planes: the first rank's buffer below its planes
+    // would lie before the array when the depth reaches past plane 0.)
     MPI_Request requests[4];
-    MPI_Irecv(p + static_cast<long>(own.first - depth) * plane, count, MPI_DOUBLE, below, 1, MPI_COMM_WORLD, &requests[0]);
-    MPI_Irecv(p + static_cast<long>(own.last + 1) * plane, count, MPI_DOUBLE, above, 2, MPI_COMM_WORLD, &requests[1]);
+    MPI_Irecv(below != MPI_PROC_NULL ? p + static_cast<long>(own.first - depth) * plane : p, count, MPI_DOUBLE, below, 1, MPI_COMM_WORLD, &requests[0]);
+    MPI_Irecv(above != MPI_PROC_NULL ? p + static_cast<long>(own.last + 1) * plane : p, count, MPI_DOUBLE, above, 2, MPI_COMM_WORLD, &requests[1]);
     MPI_Isend(p + static_cast<long>(own.last - depth + 1) * plane, count, MPI_DOUBLE, above, 1, MPI_COMM_WORLD, &requests[2]);
     MPI_Isend(p + static_cast<long>(own.first) * plane, count, MPI_DOUBLE, below, 2, MPI_COMM_WORLD, &requests[3]);
     MPI_Waitall(4, requests, MPI_STATUSES_IGNORE);

@@ -675,10 +675,11 @@ TEST(MpiRanks, WhatRanksCannotRunIsRefused)
     const RankRun s = run_in(folder.path() + "/letters", with_sediment, 3);
     EXPECT_EQ(s.status, 1) << s.stderr_text;
     EXPECT_NE(s.log().find("Not on MPI ranks yet: run letter D"), std::string::npos) << s.log();
-    // Too many ranks for the cross-sections: each needs four.
+    // Too many ranks for the cross-sections: each needs five (the planes
+    // its stencils reach, and the node line below them a surface move takes).
     const RankRun many = run_in(folder.path() + "/many", channel_control(false), 6);
     EXPECT_EQ(many.status, 1) << many.stderr_text;
-    EXPECT_NE(many.log().find("Not on MPI ranks yet: 6 ranks on 20 cross-sections of cells: each rank needs at least 4"), std::string::npos)
+    EXPECT_NE(many.log().find("Not on MPI ranks yet: 6 ranks on 20 cross-sections of cells: each rank needs at least 5"), std::string::npos)
         << many.log();
     // The transient case on one rank is not refused.
     const RankRun one = run_in(folder.path() + "/one", channel_control(false, "F 17 10\nK 1 2 50000\n"), 1);
