@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -242,6 +243,15 @@ TEST(MpiRanks, SurfaceMovedEveryIterationMatchesTheSerialRun)
 {
     ZEFRA_HEAVY_CASE();
     compare_ranks("surface moved every iteration", true, "F 36 2\n");
+}
+
+// The same with the weight of the water in the pressure (F 36 3): a move
+// lowers the pressure of each cell of the held planes by the rise of its
+// centre, on each rank alike.
+TEST(MpiRanks, SurfaceWithTheWeightInThePressureMatchesTheSerialRun)
+{
+    ZEFRA_HEAVY_CASE();
+    compare_ranks("weight in the pressure", true, "F 36 3\n");
 }
 
 // The level held at node line 11 in mid-channel: on the border of the two
@@ -650,6 +660,67 @@ TEST(MpiRanks, AZeroCentralCoefficientStopsEveryRankAlike)
     }
 }
 
+// A bad cell of the grid in the last rank's planes: the start-up on the
+// ranks' own planes still checks the whole grid on every rank, so that
+// every rank stops with the message and status of one process (the first
+// rank, which writes the log, does not hold the cell).  Cells 18 of the
+// channel lie in the last rank's planes on 2 and 3 ranks.
+TEST(MpiRanks, ABadGridCellInTheLastRanksPlanesStopsEveryRankAlike)
+{
+    CaseFolder folder;
+    struct BadGrid {
+        const char* name;
+        std::function<void(int i, int j, double& x, double& y)> move;
+        const char* message;
+    };
+    const BadGrid cases[] = {
+        // Node lines 17 and 18 swapped over three nodes: cells turned over.
+        {"turned over",
+         [](int i, int j, double& x, double&) {
+             if (j >= 5 && j <= 7 && i == 17) x = 860.0;
+             if (j >= 5 && j <= 7 && i == 18) x = 790.0;
+         },
+         "Error, negative areas for cell i=18, j=5"},
+        // Four nodes at one place: a cell without area.
+        {"no area",
+         [](int i, int j, double& x, double& y) {
+             if ((i == 17 || i == 18) && (j == 5 || j == 6)) x = 820.0, y = 4.5;
+         },
+         "Error in kelmetric-44 for i=18 j=6 k=1"},
+    };
+    const std::string control = channel_control(false);
+    int n = 0;
+    for (const BadGrid& c : cases) {
+        std::istringstream in(read_file(Example + "/koordina"));
+        std::string grid;
+        char line[160];
+        int i, j;
+        double x, y, z;
+        for (std::string text; std::getline(in, text);) {
+            ASSERT_EQ(std::sscanf(text.c_str(), "%d %d %lf %lf %lf", &i, &j, &x, &y, &z), 5) << text;
+            c.move(i, j, x, y);
+            std::snprintf(line, sizeof line, "%d %d %.4f %.4f %.6f\n", i, j, x, y, z);
+            grid += line;
+        }
+        int serial_status = 0;
+        for (int ranks : {0, 2, 3}) {
+            const std::string at = folder.path() + "/" + std::to_string(n++);
+            fs::create_directory(at);
+            write_file(at + "/control", control);
+            write_file(at + "/koordina", grid);
+            const RankRun r = run_on_ranks(at, ranks);
+            if (ranks == 0) serial_status = r.status;
+            // A grid error: neither the normal end (1) nor success.
+            EXPECT_NE(r.status, 1) << c.name << ": " << r.stderr_text;
+            EXPECT_NE(r.status, 0) << c.name << ": " << r.stderr_text;
+            EXPECT_EQ(r.status, serial_status) << c.name << " on " << ranks << " ranks: " << r.stderr_text;
+            EXPECT_EQ(zefra_end_lines(r.stderr_text), 1) << c.name << ": " << r.stderr_text;
+            EXPECT_NE(r.log().find(c.message), std::string::npos) << c.name << " on " << ranks << " ranks: " << r.log().substr(0, 3000);
+            EXPECT_FALSE(file_exists(at + "/result")) << c.name;
+        }
+    }
+}
+
 // A case that ranks cannot compute yet ends before its first letter, on
 // every rank, with the status of inconsistent input; on one rank it runs.
 TEST(MpiRanks, WhatRanksCannotRunIsRefused)
@@ -705,6 +776,16 @@ std::vector<std::vector<double>> section_table(const std::string& text)
     return rows;
 }
 
+// The lines of `log` that hold `text`.
+std::vector<std::string> lines_with(const std::string& log, const std::string& text)
+{
+    std::vector<std::string> found;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(text) != std::string::npos) found.push_back(line);
+    return found;
+}
+
 void compare_example(const std::string& name, int ranks)
 {
     CaseFolder folder;
@@ -732,8 +813,19 @@ void compare_example(const std::string& name, int ranks)
     for (std::size_t r = 0; r < a.size(); ++r)
         for (std::size_t c = 3; c < a[r].size(); ++c) worst = std::max(worst, std::fabs(a[r][c] - b[r][c]) / (std::fabs(a[r][c]) + 1e-12));
     EXPECT_LT(worst, 1e-3) << name << " on " << ranks << " ranks";
-    std::printf("%s on %d ranks: %ld iterations (serial %ld), largest relative difference in sections.csv %.1e\n", name.c_str(), ranks,
-                iterations, serial_iterations, worst);
+    // The log of the ranks' start-up (each computed the sections of its own
+    // planes) names every section as one process does, with the same
+    // figures; the surface moves (each rank moving its own nodes) hold the
+    // same nodes at the least depth, first the same node.
+    const std::string serial_log = read_file(folder.path() + "/serial/boogie"), split_log = read_file(folder.path() + "/ranks/boogie");
+    const std::vector<std::string> sections = lines_with(serial_log, "korr=");
+    EXPECT_GE(static_cast<int>(sections.size()), 10) << name;
+    EXPECT_EQ(lines_with(split_log, "korr="), sections) << name;
+    EXPECT_EQ(lines_with(split_log, "bed nodes lowered"), lines_with(serial_log, "bed nodes lowered")) << name;
+    EXPECT_EQ(lines_with(split_log, "Surface held at the minimum depth"), lines_with(serial_log, "Surface held at the minimum depth")) << name;
+    std::printf("%s on %d ranks: %ld iterations (serial %ld), largest relative difference in sections.csv %.1e; %zu surface moves held "
+                "nodes at the least depth\n",
+                name.c_str(), ranks, iterations, serial_iterations, worst, lines_with(serial_log, "Surface held at the minimum depth").size());
 }
 
 TEST(MpiRanks, MeanderWithDryBanksMatchesTheSerialRun)
