@@ -174,27 +174,33 @@ PlaneRange held_planes(int extent)
     return {rank() == 0 ? 0 : own.first - HeldPlanes, rank() == rank_count() - 1 ? extent - 1 : std::min(extent - 1, own.last + HeldPlanes)};
 }
 
-void fill_held_planes(const Field3& a, double value)
+namespace {
+
+// Sets every element of the planes this rank holds of `a` to `value`.
+template <class T, int N>
+void fill_held(const Field<T, N>& a, T value)
 {
     if (!a) return;
-    const HeldValues v = held_values(a);
-    std::fill(v.first, v.last, value);
+    const PlaneRange held = held_planes(a.extent(0));
+    const std::size_t plane = a.size() / static_cast<std::size_t>(a.extent(0));
+    std::fill(a.data() + held.first * plane, a.data() + (held.last + 1) * plane, value);
+}
+
+}  // namespace
+
+void fill_held_planes(const Field3& a, double value)
+{
+    fill_held(a, value);
 }
 
 void fill_held_planes(const IField3& a, int value)
 {
-    if (!a) return;
-    const PlaneRange held = held_planes(a.extent(0));
-    const std::size_t plane = a.size() / static_cast<std::size_t>(a.extent(0));
-    std::fill(a.data() + held.first * plane, a.data() + (held.last + 1) * plane, value);
+    fill_held(a, value);
 }
 
 void fill_held_planes(const Field4& a, double value)
 {
-    if (!a) return;
-    const PlaneRange held = held_planes(a.extent(0));
-    const std::size_t plane = a.size() / static_cast<std::size_t>(a.extent(0));
-    std::fill(a.data() + held.first * plane, a.data() + (held.last + 1) * plane, value);
+    fill_held(a, value);
 }
 
 HeldValues held_values(const Field3& a)
