@@ -519,6 +519,8 @@ void gather_blocks(bool to_first)
         [](void* block, int extent, std::size_t slice, void* data) {
             Gathering& g = *static_cast<Gathering*>(data);
             if (extent < xnumber + 1 || extent > xnumber + 4 || slice > static_cast<std::size_t>(1) << 30) return;
+            // The first rank writes the files, which read no work space.
+            if (g.to_first && field_pool::is_work(block)) return;
             const int n = rank_count();
             g.counts.emplace_back(n);
             g.offsets.emplace_back(n);

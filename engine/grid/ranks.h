@@ -124,7 +124,9 @@ bool starting_on_own_planes();
 void make_arrays_whole();
 
 // The same, but only the first rank takes the whole arrays (it writes the
-// files); the others keep theirs as they are.
+// files), and of them only those the files read: the work space of the
+// equations (field_pool::is_work) stays in parts.  The others keep theirs
+// as they are.
 void gather_to_first_rank();
 
 // For the life of the object the first rank holds the whole arrays, to write

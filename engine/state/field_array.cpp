@@ -21,6 +21,7 @@ struct Entry {
     int first_extent;
     void* view;
     void (*clear)(void*);
+    bool work = false;  // recomputed before every use: no file reads it
 };
 
 std::vector<Entry>& entries()
@@ -56,6 +57,19 @@ void* reserve(std::size_t count, std::size_t bytes_each, int first_extent, void*
     }
     entries().push_back({block, bytes, first_extent, view, clear});
     return block;
+}
+
+void mark_work(const void* block)
+{
+    for (Entry& e : entries())
+        if (e.block == block) e.work = true;
+}
+
+bool is_work(const void* block)
+{
+    for (const Entry& e : entries())
+        if (e.block == block) return e.work;
+    return false;
 }
 
 PoolBytes pool_bytes()

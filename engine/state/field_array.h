@@ -105,6 +105,11 @@ namespace field_pool {
 // takes memory only once it is written.
 void* reserve(std::size_t count, std::size_t bytes_each, int first_extent, void* view, void (*clear)(void*));
 
+// Marks the block `block` as work space: an array every step recomputes
+// before it reads it (the coefficients of the discretised equations), which
+// no result or plot file reads.  is_work tells whether a block is marked.
+void mark_work(const void* block);
+bool is_work(const void* block);
 // The bytes of all blocks, and of the pages of them that hold memory now
 // (a page never written holds none).
 struct PoolBytes {

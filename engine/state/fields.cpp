@@ -161,6 +161,18 @@ void allocate_all(Allocation& a)
     a.need(QDinn, {t, 11}, transient);
 }
 
+// The coefficients of the discretised equations and the pressure coupling's
+// inverse central coefficients: every step computes them afresh before it
+// reads them, and no result or plot file reads them.
+void mark_work_arrays()
+{
+    for (const Field3* p : {&ae, &aw, &an, &as, &wap, &wat, &wab, &source, &aee, &aww, &ann, &ass, &att, &abb, &invFlow, &invAP, &iAp,
+                            &invAPC, &f})
+        if (*p) field_pool::mark_work(p->data());
+    for (const Field4* p : {&at, &ab, &ap, &catt, &cabb})
+        if (*p) field_pool::mark_work(p->data());
+}
+
 }  // namespace
 
 long field_bytes_needed()
@@ -196,6 +208,7 @@ int sialloc()
         log.print("Allocated %ld byte when out of memory\n", a.bytes);
         return -1;
     }
+    mark_work_arrays();
     log.print("End of initial - arrays\n");
     log.print("Have allocated %7.2f Mbytes\n\n", a.bytes * 1e-6);
     set_status(mc_message, "Initiation of arrays o.k");

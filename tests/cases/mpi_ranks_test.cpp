@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -252,6 +253,48 @@ TEST(MpiRanks, SurfaceWithTheWeightInThePressureMatchesTheSerialRun)
 {
     ZEFRA_HEAVY_CASE();
     compare_ranks("weight in the pressure", true, "F 36 3\n");
+}
+
+// The plot file with every field of the cells it can show, written by the
+// first rank from the arrays it gathers for the files (the work space of the
+// equations it leaves in parts): every figure as one process writes it,
+// within the convergence of the ranks' sweeps.
+TEST(MpiRanks, PlotFileOfEveryFieldMatchesTheSerialRun)
+{
+    ZEFRA_HEAVY_CASE();
+    CaseFolder folder;
+    std::string control = channel_control(true);
+    control.insert(control.rfind("F 2 W"), "F 48 10\nG 24 16 m 0 0 k 0 0 d 0 0 p 0 0 y 0 0 V 0 0 u 0 0 w 0 0 e 0 0 I 0 0 D 0 0 F 0 0 h 0 0 r 0 0 v 0 0 z 0 0\n");
+    const RankRun serial = run_in(folder.path() + "/serial", control, 0);
+    ASSERT_EQ(serial.status, 1) << serial.stderr_text;
+    auto tokens = [](const std::string& text) {
+        std::vector<std::string> all;
+        std::istringstream in(text);
+        for (std::string t; in >> t;) all.push_back(t);
+        return all;
+    };
+    const std::vector<std::string> reference = tokens(read_file(serial.folder + "/ParaView3.vtk"));
+    ASSERT_GT(reference.size(), 100000u);
+    for (int ranks : {2, 3}) {
+        const RankRun r = run_in(folder.path() + "/r" + std::to_string(ranks), control, ranks);
+        ASSERT_EQ(r.status, 1) << r.stderr_text;
+        const std::vector<std::string> plot = tokens(read_file(r.folder + "/ParaView3.vtk"));
+        ASSERT_EQ(plot.size(), reference.size()) << ranks << " ranks";
+        double worst = 0.0;
+        for (std::size_t n = 0; n < plot.size(); ++n) {
+            char* end = nullptr;
+            const double a = std::strtod(reference[n].c_str(), &end);
+            if (end == reference[n].c_str() || *end != '\0') {
+                ASSERT_EQ(plot[n], reference[n]) << ranks << " ranks, word " << n;
+                continue;
+            }
+            worst = std::max(worst, std::fabs(std::strtod(plot[n].c_str(), nullptr) - a) / (1e-6 + std::fabs(a)));
+        }
+        // Measured 6e-6 (a k of 0.0162227 against 0.0162226); a field the
+        // first rank had not gathered would read 0 in the others' planes.
+        EXPECT_LT(worst, 1e-4) << ranks << " ranks";
+        std::printf("plot file of 16 fields on %d ranks: largest relative difference %.1e\n", ranks, worst);
+    }
 }
 
 // The level held at node line 11 in mid-channel: on the border of the two
