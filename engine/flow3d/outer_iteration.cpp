@@ -328,16 +328,8 @@ void follow_the_flow(const FlowForm& form, double res_max)
     if (form.surface_pressure) form.surface_pressure();
     if (is_multiple(Iter, IterSurface) && res_max < ConvSurface && FlagTFS == 0 && FlagRoof == 1) {
         // On ranks that keep their own planes each moves its part of the
-        // surface.  Otherwise the surface moves by the pressure along the
-        // whole river, and the grid it makes is laid over the whole river at
-        // the next iteration.
-        if (own_planes_only()) {
-            form.move_surface();
-        } else {
-            WholeArrays whole;
-            form.move_surface();
-            if (FlagGridChange == 1) whole.keep();
-        }
+        // surface; the grid it makes is laid at the next iteration.
+        form.move_surface();
     }
     if (form.bed_shear) form.bed_shear();
 }

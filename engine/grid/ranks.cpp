@@ -298,16 +298,6 @@ OwnPlanesOnly::OwnPlanesOnly(bool wanted, bool whole_at_end)
     release_other_planes();
 }
 
-WholeArrays::WholeArrays()
-{
-    make_arrays_whole();
-}
-
-WholeArrays::~WholeArrays()
-{
-    if (give_back_ && own_planes_only()) release_other_planes();
-}
-
 OwnPlanesOnly::~OwnPlanesOnly()
 {
     if (!active_) return;

@@ -81,8 +81,9 @@ PlaneRange computed_planes();
 // planes are never touched, so a rank takes the memory of its part of the
 // river.  A step computes what it computes with whole arrays, and the
 // planes beside the own ones come from the neighbours instead of the whole
-// arrays from all; a step that needs the whole river (a surface move, the
-// files) first makes the arrays whole.
+// arrays from all; the files gather on the first rank, and a step that
+// needs the whole river on every rank (a message about another rank's
+// cell) first makes the arrays whole.
 bool own_planes_only();
 
 // For the life of the object the ranks keep their own planes (when `wanted`,
@@ -139,24 +140,6 @@ public:
     ~ArraysOnFirstRank();
     ArraysOnFirstRank(const ArraysOnFirstRank&) = delete;
     ArraysOnFirstRank& operator=(const ArraysOnFirstRank&) = delete;
-};
-
-// For the life of the object the field arrays are whole on every rank (a
-// step that needs the whole river: the files, a surface move); at its end,
-// while the ranks keep their own planes, the memory of the other planes
-// goes back to the system again, unless keep() was called (a step that
-// follows soon needs the whole arrays again: the grid a surface move made,
-// whose gathering then finds the pages still there).
-class WholeArrays {
-public:
-    WholeArrays();
-    ~WholeArrays();
-    void keep() { give_back_ = false; }
-    WholeArrays(const WholeArrays&) = delete;
-    WholeArrays& operator=(const WholeArrays&) = delete;
-
-private:
-    bool give_back_ = true;
 };
 
 // The planes 0 ... extent-1 of an array indexed by the cell planes that this
