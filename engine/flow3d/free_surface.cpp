@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "engine/common/arith.h"
@@ -171,21 +172,23 @@ double minimum_depth(double half_length_sum)
     return 0.03 * half_length_sum / std::max(xnumber - 1, 1);
 }
 
-// The node rows of a plan field that this rank did not compute take those
-// of the ranks that did: each row comes from one rank, added to zeros.
-void share_node_rows(const Field2& field, PlaneRange nodes)
+// The node rows of plan fields that this rank did not compute take those
+// of the ranks that did: each row comes from one rank, added to zeros (all
+// fields in one sum).
+void share_node_rows(std::initializer_list<Field2> fields, PlaneRange nodes)
 {
-    const int extent = field.extent(0), width = field.extent(1);
-    std::vector<double> all(static_cast<std::size_t>(extent) * width, 0.0);
-    for (int i = 0; i < extent; ++i) {
-        // Rows outside the node lines hold the same on every rank: the first's.
-        const bool mine = (i >= nodes.first && i <= nodes.last) || ((i < 1 || i > xnumber) && rank() == 0);
-        if (!mine) continue;
-        for (int j = 0; j < width; ++j) all[static_cast<std::size_t>(i) * width + j] = field[i][j];
-    }
+    std::vector<double> all;
+    for (const Field2& field : fields)
+        for (int i = 0; i < field.extent(0); ++i) {
+            // Rows outside the node lines hold the same on every rank: the first's.
+            const bool mine = (i >= nodes.first && i <= nodes.last) || ((i < 1 || i > xnumber) && rank() == 0);
+            for (int j = 0; j < field.extent(1); ++j) all.push_back(mine ? field[i][j] : 0.0);
+        }
     ordered_sums(all);
-    for (int i = 0; i < extent; ++i)
-        for (int j = 0; j < width; ++j) field[i][j] = all[static_cast<std::size_t>(i) * width + j];
+    std::size_t n = 0;
+    for (const Field2& field : fields)
+        for (int i = 0; i < field.extent(0); ++i)
+            for (int j = 0; j < field.extent(1); ++j) field[i][j] = all[n++];
 }
 
 // Nodes of a column may rise or fall by much more than the water's speed
@@ -271,8 +274,7 @@ void move_surface(Layers layers)
     const PlaneRange lines = parted ? PlaneRange{rank() == 0 ? 1 : own_planes().first, own_planes().last} : PlaneRange{1, xnumber};
     const NodeValues nodes = node_values(surface_pressures(layers, cells), layers, cells, lines);
     if (parted) {
-        share_node_rows(Surfaces[5], lines);
-        share_node_rows(Surfaces[4], lines);
+        share_node_rows({Surfaces[5], Surfaces[4]}, lines);
     }
     const Reference ref = reference_node(log);
     const bool ref_here = ref.i >= lines.first && ref.i <= lines.last;

@@ -176,14 +176,22 @@ PlaneRange held_planes(int extent)
 
 namespace {
 
+// The elements of the planes this rank holds of `a`, one run in memory.
+template <class T, int N>
+std::pair<T*, T*> held_span(const Field<T, N>& a)
+{
+    if (!a) return {nullptr, nullptr};
+    const PlaneRange held = held_planes(a.extent(0));
+    const std::size_t plane = a.size() / static_cast<std::size_t>(a.extent(0));
+    return {a.data() + held.first * plane, a.data() + (held.last + 1) * plane};
+}
+
 // Sets every element of the planes this rank holds of `a` to `value`.
 template <class T, int N>
 void fill_held(const Field<T, N>& a, T value)
 {
-    if (!a) return;
-    const PlaneRange held = held_planes(a.extent(0));
-    const std::size_t plane = a.size() / static_cast<std::size_t>(a.extent(0));
-    std::fill(a.data() + held.first * plane, a.data() + (held.last + 1) * plane, value);
+    const auto [first, last] = held_span(a);
+    std::fill(first, last, value);
 }
 
 }  // namespace
@@ -205,10 +213,8 @@ void fill_held_planes(const Field4& a, double value)
 
 HeldValues held_values(const Field3& a)
 {
-    if (!a) return {nullptr, nullptr};
-    const PlaneRange held = held_planes(a.extent(0));
-    const std::size_t plane = a.size() / static_cast<std::size_t>(a.extent(0));
-    return {a.data() + held.first * plane, a.data() + (held.last + 1) * plane};
+    const auto [first, last] = held_span(a);
+    return {first, last};
 }
 
 PlaneRange held_of(int first, int last)
